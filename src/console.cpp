@@ -1,6 +1,8 @@
 #include "console.hpp"
 
+#include <bit>
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 
@@ -13,9 +15,10 @@ namespace {
 constexpr std::size_t buffer_size = detail::output_size;
 
 struct input_state {
-    // One byte more than is ever read: data[end] is always a 0, which no
-    // number can continue, so that a run of digits needs no bound check.
-    char data[buffer_size + 1];
+    // Eight bytes more than is ever read: data[end] is always a 0, which no
+    // number can continue, so that a run of digits needs no bound check;
+    // and eight bytes can be loaded from any place up to data[end].
+    char data[buffer_size + 8];
     std::size_t next;   // first unread byte in data
     std::size_t end;    // one past the last byte read into data
     bool ended;         // the end of input has been seen: final
@@ -83,6 +86,36 @@ bool is_space(int c) { return c <= ' ' && (c == ' ' || (c >= '\t' && c <= '\r'))
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
+// Precondition: eight bytes can be loaded at p.  When the digits at p are
+// followed by something else within the eight bytes (the number is no
+// longer than seven digits, as nearly every number read is), stores their
+// value in `value` and returns how many there are, at once rather than a
+// digit at a time; otherwise returns 0 and leaves the digits to the loop
+// that reads longer numbers.
+//
+// With d = the bytes less '0', byte by byte, a byte is a digit exactly when
+// its d is below 10: neither d itself nor d + 0x76 has its top bit set.
+// Borrows and carries between the bytes run only from a byte that is not
+// a digit to the bytes after it, so up to the first such byte the test is
+// exact, and that is all that is read of it.  The k digits are then moved
+// to the top of the word, below them zeros, and combined in pairs, fours
+// and eights (each lane's value below 2^(lane width): 99, 9999, 99999999).
+std::size_t leading_digits(const char* p, std::uint64_t& value) {
+    static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, p, 8);
+    const std::uint64_t d = bytes - 0x3030303030303030;
+    const std::uint64_t other = (d | (d + 0x7676767676767676)) & 0x8080808080808080;
+    const int k = std::countr_zero(other) / 8;  // 8 when all eight are digits
+    if (k == 0 || k == 8) return 0;
+    std::uint64_t v = d << (8 * (8 - k));
+    v = (v * 10 + (v >> 8)) & 0x00ff00ff00ff00ff;
+    v = (v * 100 + (v >> 16)) & 0x0000ffff0000ffff;
+    v = (v * 10000 + (v >> 32)) & 0xffffffff;
+    value = v;
+    return static_cast<std::size_t>(k);
+}
+
 // Whether `s` gets the UTF-8 form of each text.
 bool wants_utf8(stream s, encoding e) {
     const text_target target = platform_text_target(s);
@@ -149,6 +182,8 @@ bool read_number(std::int64_t& number) {
     const std::uint64_t tenth = max_magnitude / 10;
     const std::uint64_t last = max_magnitude % 10;
     std::uint64_t magnitude = 0;
+    const std::size_t first = leading_digits(in.data + in.next, magnitude);
+    in.next += first;
     do {
         // The digits already in the buffer, straight from it, up to the 0
         // at data[end] at the latest; peek() below refills the buffer when

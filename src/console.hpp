@@ -11,6 +11,7 @@
 // as there is nobody left to read it.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -105,6 +106,84 @@ inline char* room(std::size_t size) {
 
 } // namespace detail
 
+namespace detail {
+
+// "0000" to "9999", the digit of the thousands in the lowest byte: the
+// order in which a little-endian store writes them.
+struct digit_quads {
+    std::uint32_t q[10000];
+};
+constexpr digit_quads make_digit_quads() {
+    digit_quads t{};
+    for (std::uint32_t v = 0; v < 10000; ++v)
+        t.q[v] = (0x30 + v / 1000) | (0x30 + v / 100 % 10) << 8 | (0x30 + v / 10 % 10) << 16 |
+                 (0x30 + v % 10) << 24;
+    return t;
+}
+inline constexpr digit_quads quads = make_digit_quads();
+
+// Precondition: v < 10^8.  The eight digits of v, leading zeros included,
+// in store order.
+inline std::uint64_t eight_digits(std::uint64_t v) {
+    return quads.q[v / 10000] | std::uint64_t{quads.q[v % 10000]} << 32;
+}
+
+} // namespace detail
+
+// A piece of output written straight into the buffer: room for at most
+// `most` bytes is made once, the writers append with no further checks, and
+// the bytes written count when the piece ends.  Preconditions: most <=
+// output_size, and the writers together stay within `most`, where a
+// decimal counts decimal_room.
+class output_piece {
+public:
+    // A decimal stores at most 20 bytes (the digits of 2^64 - 1), some of
+    // them past its digits, which the next writer overwrites.
+    static constexpr std::size_t decimal_room = 20;
+
+    explicit output_piece(std::size_t most) : start_(detail::room(most)), end_(start_) {}
+    output_piece(const output_piece&) = delete;
+    output_piece& operator=(const output_piece&) = delete;
+    ~output_piece() { detail::output_used += static_cast<std::size_t>(end_ - start_); }
+
+    void ascii(std::string_view s) {
+        std::memcpy(end_, s.data(), s.size());
+        end_ += s.size();
+    }
+    void text(const text& t) { ascii(detail::output_utf8 ? t.utf8 : t.gbk); }
+
+    // No branch depends on the value below 10^8: the digits are stored as
+    // eight and the leading zeros shifted out, their count read off the
+    // low zero bytes (bit 56, the last digit's, stands in for a value of
+    // 0, which shows as "0").  The dialogue's factors, of every length one
+    // after another, then cost no mispredicted branches.
+    void decimal(std::uint64_t v) {
+        static_assert(std::endian::native == std::endian::little,
+                      "the digits are formed in a word in store order");
+        constexpr std::uint64_t e8 = 100000000;
+        if (v >= e8) return long_decimal(v);
+        const std::uint64_t d = detail::eight_digits(v);
+        const int zeros = std::countr_zero((d ^ 0x3030303030303030) | std::uint64_t{1} << 56) / 8;
+        const std::uint64_t shown = d >> (8 * zeros);
+        std::memcpy(end_, &shown, 8);
+        end_ += 8 - zeros;
+    }
+
+private:
+    // v >= 10^8: the digits above the last eight (at most 12), then those
+    // eight in full.
+    void long_decimal(std::uint64_t v) {
+        constexpr std::uint64_t e8 = 100000000;
+        decimal(v / e8);
+        const std::uint64_t d = detail::eight_digits(v % e8);
+        std::memcpy(end_, &d, 8);
+        end_ += 8;
+    }
+
+    char* start_;
+    char* end_;
+};
+
 inline void write_ascii(std::string_view s) {
     if (s.size() > detail::output_size) {  // never for the program's own texts
         detail::write_long(s);
@@ -122,39 +201,8 @@ inline void write_text(const text& t) {
 }
 
 inline void write_decimal(std::uint64_t value) {
-    // "00" "01" ... "99": two digits per division halves the divisions.
-    static constexpr char pairs[201] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    if (value < 10) {  // most factors: one store
-        *detail::room(1) = static_cast<char>('0' + value);
-        ++detail::output_used;
-        return;
-    }
-    // The digits are formed backwards so that ending at scratch + 20, then
-    // 20 bytes from the first digit go out in one fixed-size copy and only
-    // the digits count as written: no digit count beforehand, no copy of
-    // variable length.  2^64 - 1 has 20 digits, so the copy stays inside
-    // scratch.  The bytes it takes after the digits are never counted as
-    // written, and the next write overwrites them, so scratch is left
-    // uninitialised: zeroing it cost a fifth of the whole write.
-    char scratch[40];
-    char* p = scratch + 20;
-    while (value >= 100) {
-        const std::size_t i = static_cast<std::size_t>(value % 100) * 2;
-        value /= 100;
-        p -= 2;
-        std::memcpy(p, pairs + i, 2);
-    }
-    if (value >= 10) {
-        p -= 2;
-        std::memcpy(p, pairs + static_cast<std::size_t>(value) * 2, 2);
-    } else {
-        *--p = static_cast<char>('0' + value);
-    }
-    std::memcpy(detail::room(20), p, 20);
-    detail::output_used += static_cast<std::size_t>(scratch + 20 - p);
+    output_piece piece(output_piece::decimal_room);
+    piece.decimal(value);
 }
 
 } // namespace fenjie

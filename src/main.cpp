@@ -8,6 +8,7 @@
 // banner and no prompts (command_line.hpp).  With --jobs, numbers are
 // factorised on several threads and their answers still written in order
 // (jobs.hpp).
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,28 +27,38 @@ namespace {
 using namespace fenjie;
 
 // "30 = 2×3×5": the number, " = ", its factors joined by the sign.
-void write_result(std::uint64_t number, const factorization& f) {
-    write_decimal(number);
-    write_ascii(" = ");
+void write_result(output_piece& out, std::uint64_t number, const factorization& f) {
+    out.decimal(number);
+    out.ascii(" = ");
     for (int i = 0; i < f.count; ++i) {
-        if (i > 0) write_text(times);
-        write_decimal(f.prime[i]);
+        if (i > 0) out.text(times);
+        out.decimal(f.prime[i]);
     }
+}
+
+// The most a result line can take: at most 63 factors, so well inside the
+// output buffer.
+std::size_t result_room(const factorization& f) {
+    constexpr std::size_t digits = output_piece::decimal_room;
+    return digits + 3 + static_cast<std::size_t>(f.count) * (times.most() + digits);
 }
 
 // A number's answer in the dialogue: its result line, then the prompt for
 // the next number.  The prompt belongs to the answer so that, when answers
 // come later than the numbers are read (--jobs), it still comes after them.
+// Each answer is one piece of output, room for it made once.
 void write_dialogue_answer(std::uint64_t number, const factorization& f) {
-    write_ascii("\n");
-    write_result(number, f);
-    write_text(prompt);
+    output_piece out(1 + result_room(f) + prompt.most());
+    out.ascii("\n");
+    write_result(out, number, f);
+    out.text(prompt);
 }
 
 // A number argument's answer: its result line, with a line end.
 void write_argument_answer(std::uint64_t number, const factorization& f) {
-    write_result(number, f);
-    write_ascii("\n");
+    output_piece out(result_room(f) + 1);
+    write_result(out, number, f);
+    out.ascii("\n");
 }
 
 void write_all_answers(void* owed) { static_cast<answers*>(owed)->write_all(); }

@@ -8,6 +8,7 @@
 // at the start, none at the end.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace fenjie {
@@ -15,6 +16,9 @@ namespace fenjie {
 struct text {
     std::string_view gbk;
     std::string_view utf8;
+
+    // The longer of the two forms: the room the text needs in either.
+    constexpr std::size_t most() const { return gbk.size() > utf8.size() ? gbk.size() : utf8.size(); }
 };
 
 // "\n分解质因数：把一个合数写成质因数的相乘。如：30 = 2×3×5"

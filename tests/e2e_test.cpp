@@ -107,6 +107,17 @@ INSTANTIATE_TEST_SUITE_P(
         dialogue_case{"below_smallest", "-9223372036854775809\n30\n", session({})},
         // Factors above 2^31 and 2^32 keep all their digits.
         dialogue_case{"factor_above_2_32", "8589934622\n", session({"8589934622 = 2*4294967311"})},
+        // Every length of number read and written, around the places where
+        // digits are taken eight at a time: 7, 8 and 9 digits, 16 and 17.
+        dialogue_case{"digit_lengths",
+                      "1234567\n12345678\n99999989\n100000000\n200000014\n9999999967\n"
+                      "9999999999999937\n10000000000000000\n10000000000000061\n",
+                      session({"1234567 = 127*9721", "12345678 = 2*3*3*47*14593", "99999989 = 99999989",
+                               "100000000 = 2*2*2*2*2*2*2*2*5*5*5*5*5*5*5*5", "200000014 = 2*100000007",
+                               "9999999967 = 9999999967", "9999999999999937 = 9999999999999937",
+                               "10000000000000000 = 2*2*2*2*2*2*2*2*2*2*2*2*2*2*2*2*5*5*5*5*5*5*5*5*5*5*5*5*5*5*5*5",
+                               "10000000000000061 = 10000000000000061"})},
+        dialogue_case{"digits_then_letters", "1234567xy\n30\n", session({"1234567 = 127*9721"})},
         dialogue_case{"semiprime", "1000000016000000063\n",
                       session({"1000000016000000063 = 1000000007*1000000009"})},
         dialogue_case{"large_prime", "9223372036854775783\n",
