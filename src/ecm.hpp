@@ -30,6 +30,7 @@
 // only residues, so all three give the same answers.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -105,12 +106,24 @@ template <typename Ops>
 // when the bit is set.  Rather than swap back at once, the pair is left
 // swapped and the next bit's swap is combined with it: one swap per bit,
 // by masks rather than by branches on the bits of k.
-template <typename Ops>
-xz_point ladder(std::uint64_t x, const std::uint64_t* k, int bits, std::uint64_t a24,
-                const montgomery& m) {
-    xz_point r0{x, m.one};
-    xz_point r1 = xdbl<Ops>(r0, a24, m);
-    std::uint64_t swapped = 0;  // all ones while the pair is held swapped
+//
+// Lanes curves at once, by the same k: curve c has a24[c] and starts at
+// (x[c] : 1).  A step of one curve is a chain of dependent products, each
+// waiting for the one before; the steps of two curves do not wait for each
+// other, and the processor overlaps them.  Measured for the largest
+// setting (B1 = 200, n near 2^63): 7.1 us for one curve's stage 1, 10.4 us
+// for two in lockstep; in lazy arithmetic (below 2^60) about 15% less a
+// curve.
+template <typename Ops, int Lanes>
+std::array<xz_point, Lanes> ladder(const std::array<std::uint64_t, Lanes>& x, const std::uint64_t* k,
+                                   int bits, const std::array<std::uint64_t, Lanes>& a24,
+                                   const montgomery& m) {
+    std::array<xz_point, Lanes> r0, r1;
+    for (int c = 0; c < Lanes; ++c) {
+        r0[c] = {x[c], m.one};
+        r1[c] = xdbl<Ops>(r0[c], a24[c], m);
+    }
+    std::uint64_t swapped = 0;  // all ones while the pairs are held swapped
     // The bits below the leading one, word by word from the top, each word
     // shifted so that its next bit is the sign bit.
     int left = bits - 1;  // bits still to take
@@ -121,14 +134,20 @@ xz_point ladder(std::uint64_t x, const std::uint64_t* k, int bits, std::uint64_t
         for (int i = 0; i < count; ++i) {
             const std::uint64_t bit = 0 - (word >> 63);  // all ones for a set bit
             word <<= 1;
-            cswap(r0, r1, bit ^ swapped);
+            for (int c = 0; c < Lanes; ++c) cswap(r0[c], r1[c], bit ^ swapped);
             swapped = bit;
-            r1 = xadd_unit<Ops>(r0, r1, x, m);
-            r0 = xdbl<Ops>(r0, a24, m);
+            for (int c = 0; c < Lanes; ++c) r1[c] = xadd_unit<Ops>(r0[c], r1[c], x[c], m);
+            for (int c = 0; c < Lanes; ++c) r0[c] = xdbl<Ops>(r0[c], a24[c], m);
         }
     }
-    cswap(r0, r1, swapped);
+    for (int c = 0; c < Lanes; ++c) cswap(r0[c], r1[c], swapped);
     return r0;
+}
+
+// One curve's ladder.
+template <typename Ops>
+xz_point ladder(std::uint64_t x, const std::uint64_t* k, int bits, std::uint64_t a24, const montgomery& m) {
+    return ladder<Ops, 1>({x}, k, bits, {a24}, m)[0];
 }
 
 namespace ecm_detail {
@@ -389,56 +408,27 @@ inline std::uint64_t first_gcd(const std::uint64_t* v, int count, std::uint64_t 
     return gcd(v[lo], n);
 }
 
-// Precondition: n odd composite, no prime factor below 7 (so the baby
-// residues are units mod n); a24 and x0 a curve's start (curve_start).
-// Runs stage 1 and stage 2 on the curve and returns the gcd they found:
-// 1 when the curve found nothing, a divisor 1 < d < n, or n itself when
-// the curve reached the zero point modulo every prime factor of n at once.
-//
-// Careful, the same work arranged so that it separates the factors that a
-// fast run found together.  Each prime p | n is found at some first place
-// in a sequence of values, and divides every later one: the Z after each
-// prime of stage 1 taken one at a time (a point that is the zero mod p
-// stays so), then the running products of the points' Z and of the
-// stage-2 pairs.  Bisection finds the first place where the gcd with n is
-// not 1 (first_gcd); there the gcd is a proper divisor unless every
-// factor appears at that same place, and then, and only then, a careful
-// run returns 1.  It costs a little more than a fast run, and is needed
-// after about one curve in forty at 63 bits (the chance that a curve finds
-// both factors of a balanced product is about the square of finding one).
+// Stage 1 the fast way, for Lanes curves at once (ladder): each start
+// (x0[c] : 1) on the curve a24[c] multiplied by k, then doubled `twos`
+// times.
+template <typename Plan, typename Ops, int Lanes>
+std::array<xz_point, Lanes> ecm_stage1(const montgomery& m, const std::array<std::uint64_t, Lanes>& a24,
+                                       const std::array<std::uint64_t, Lanes>& x0) {
+    const auto& t = Plan::table;
+    std::array<xz_point, Lanes> p = ladder<Ops, Lanes>(x0, t.k, t.bits, a24, m);
+    for (int i = 0; i < t.twos; ++i)
+        for (int c = 0; c < Lanes; ++c) p[c] = xdbl<Ops>(p[c], a24[c], m);
+    return p;
+}
+
+// Preconditions as for ecm_stages, and p the point stage 1 left on the
+// curve a24, with gcd(Z, n) = 1.  Runs stage 2 and returns what
+// ecm_stages returns.
 template <typename Plan, typename Ops, bool careful = false>
-std::uint64_t ecm_stages(const montgomery& m, std::uint64_t a24, std::uint64_t x0) {
+std::uint64_t ecm_stage2(const montgomery& m, std::uint64_t a24, xz_point p) {
     const std::uint64_t n = m.n;
     const auto& t = Plan::table;
-    // Every gcd below is taken of a value of the arithmetic as it stands:
-    // any value congruent to a residue has the same gcd with n.
     std::uint64_t g = 1;
-
-    // Stage 1.
-    xz_point p{};
-    if constexpr (careful) {
-        p = {x0, m.one};
-        std::uint64_t z[Plan::careful_steps];
-        int steps = 0;
-        for (int i = 0; i < Plan::odd_primes; ++i)
-            for (int e = 0; e < t.power[i]; ++e) {
-                p = multiply_small<Ops>(p, t.prime[i], a24, m);
-                z[steps++] = p.z;
-            }
-        for (int i = 0; i < t.twos; ++i) {
-            p = xdbl<Ops>(p, a24, m);
-            z[steps++] = p.z;
-        }
-        if (gcd(p.z, n) != 1) {
-            g = first_gcd(z, steps, n);
-            return g == n ? 1 : g;
-        }
-    } else {
-        p = ladder<Ops>(x0, t.k, t.bits, a24, m);
-        for (int i = 0; i < t.twos; ++i) p = xdbl<Ops>(p, a24, m);
-        g = gcd(p.z, n);
-        if (g != 1) return g;
-    }
 
     // Stage 2.  For q = i*wheel +- j, qP is the zero mod p exactly when
     // the giant i*wheel*P and the baby jP have equal x mod p, that is when
@@ -550,6 +540,57 @@ std::uint64_t ecm_stages(const montgomery& m, std::uint64_t a24, std::uint64_t x
     }
 }
 
+// Precondition: n odd composite, no prime factor below 7 (so the baby
+// residues are units mod n); a24 and x0 a curve's start (curve_start).
+// Runs stage 1 and stage 2 on the curve and returns the gcd they found:
+// 1 when the curve found nothing, a divisor 1 < d < n, or n itself when
+// the curve reached the zero point modulo every prime factor of n at once.
+//
+// Careful, the same work arranged so that it separates the factors that a
+// fast run found together.  Each prime p | n is found at some first place
+// in a sequence of values, and divides every later one: the Z after each
+// prime of stage 1 taken one at a time (a point that is the zero mod p
+// stays so), then the running products of the points' Z and of the
+// stage-2 pairs.  Bisection finds the first place where the gcd with n is
+// not 1 (first_gcd); there the gcd is a proper divisor unless every
+// factor appears at that same place, and then, and only then, a careful
+// run returns 1.  It costs a little more than a fast run, and is needed
+// after about one curve in forty at 63 bits (the chance that a curve finds
+// both factors of a balanced product is about the square of finding one).
+template <typename Plan, typename Ops, bool careful = false>
+std::uint64_t ecm_stages(const montgomery& m, std::uint64_t a24, std::uint64_t x0) {
+    const std::uint64_t n = m.n;
+    const auto& t = Plan::table;
+    // Every gcd is taken of a value of the arithmetic as it stands: any
+    // value congruent to a residue has the same gcd with n.
+    std::uint64_t g = 1;
+    xz_point p{};
+    if constexpr (careful) {
+        p = {x0, m.one};
+        std::uint64_t z[Plan::careful_steps];
+        int steps = 0;
+        for (int i = 0; i < Plan::odd_primes; ++i)
+            for (int e = 0; e < t.power[i]; ++e) {
+                p = multiply_small<Ops>(p, t.prime[i], a24, m);
+                z[steps++] = p.z;
+            }
+        for (int i = 0; i < t.twos; ++i) {
+            p = xdbl<Ops>(p, a24, m);
+            z[steps++] = p.z;
+        }
+        if (gcd(p.z, n) != 1) {
+            g = first_gcd(z, steps, n);
+            return g == n ? 1 : g;
+        }
+    } else {
+        p = ecm_stage1<Plan, Ops, 1>(m, {a24}, {x0})[0];
+        g = gcd(p.z, n);
+        if (g != 1) return g;
+    }
+
+    return ecm_stage2<Plan, Ops, careful>(m, a24, p);
+}
+
 // Precondition as for ecm_stages.  Runs the curve `start` and returns a
 // divisor d of n, 1 < d < n, or 1 when the curve found nothing (or could
 // not separate what it found).  A fast run that finds every factor at
@@ -561,6 +602,30 @@ std::uint64_t ecm_curve(const montgomery& m, const curve_start& start) {
     const std::uint64_t g = ecm_stages<Plan, Ops>(m, start.a24, start.x);
     if (g != n) return g;
     return ecm_stages<Plan, Ops, true>(m, start.a24, start.x);
+}
+
+// Preconditions as for ecm_stages.  Runs the curves s0 and s1, their
+// stages 1 in lockstep (ladder), and returns what ecm_curve returns for
+// s0, or when that is 1 what it returns for s1: the same divisor as the two
+// run one after the other.  When s0 finds a factor, s1's stage 1 was done
+// for nothing, but that costs less than lockstep saves: over balanced
+// products of 63 bits, about 15% less time in all.
+template <typename Plan, typename Ops>
+std::uint64_t ecm_curve_pair(const montgomery& m, const curve_start& s0, const curve_start& s1) {
+    const std::uint64_t n = m.n;
+    if (s0.g != 1 || s1.g != 1) {  // rare: no lockstep
+        const std::uint64_t d = ecm_curve<Plan, Ops>(m, s0);
+        return d != 1 ? d : ecm_curve<Plan, Ops>(m, s1);
+    }
+    const std::array<xz_point, 2> p = ecm_stage1<Plan, Ops, 2>(m, {s0.a24, s1.a24}, {s0.x, s1.x});
+    for (int c = 0; c < 2; ++c) {
+        const curve_start& s = c == 0 ? s0 : s1;
+        std::uint64_t g = gcd(p[c].z, n);
+        if (g == 1) g = ecm_stage2<Plan, Ops>(m, s.a24, p[c]);
+        if (g == n) g = ecm_stages<Plan, Ops, true>(m, s.a24, s.x);
+        if (g != 1) return g;
+    }
+    return 1;
 }
 
 // Precondition: n odd composite, no prime factor below 7, below the limit
@@ -578,7 +643,12 @@ std::uint64_t ecm_split(std::uint64_t n, int curves) {
         const std::uint64_t d = ecm_curve<First, Ops>(m, nth_curve(m, seed, k++));
         if (d != 1) return d;
     }
-    for (const int end = k + curves; k < end; ++k) {
+    const int end = k + curves;
+    for (; k + 2 <= end; k += 2) {
+        const std::uint64_t d = ecm_curve_pair<Plan, Ops>(m, nth_curve(m, seed, k), nth_curve(m, seed, k + 1));
+        if (d != 1) return d;
+    }
+    if (k < end) {
         const std::uint64_t d = ecm_curve<Plan, Ops>(m, nth_curve(m, seed, k));
         if (d != 1) return d;
     }

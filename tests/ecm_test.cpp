@@ -8,6 +8,7 @@
 // engine's Montgomery arithmetic, so a fault there cannot cancel out.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <numeric>
 #include <random>
@@ -356,6 +357,46 @@ TEST(Ecm, CurvesSplitBalancedProductsOfEachSize) {
     expect_curves_split<ecm_plan<150, 7000>, lazy_ops>(60, rng);
     expect_curves_split<ecm_plan<175, 8000>, half_lazy_ops>(62, rng);
     expect_curves_split<ecm_plan<200, 10000>, exact_ops>(64, rng);
+}
+
+// Two curves in lockstep give exactly what the two give one after the
+// other: the ladder's points bit for bit, and the pair's divisor, which is
+// the first curve's when it finds one.  The numbers are balanced products
+// from sizes where a curve often finds both primes at once (and the careful
+// run separates them) to sizes where it mostly finds neither.
+template <typename Plan, typename Ops>
+void expect_pairs_agree_with_single_curves(int lowest_bits, int highest_bits, std::mt19937_64& rng) {
+    int found[3] = {0, 0, 0};  // by the first curve, by the second, by neither
+    for (int i = 0; i < 400; ++i) {
+        const int bits = lowest_bits + i % (highest_bits - lowest_bits + 1);
+        const u64 n = balanced_semiprimes(bits, 1, rng)[0];
+        const montgomery m = mont_setup(n);
+        const u64 seed = curve_seed(n);
+        const curve_start s0 = nth_curve(m, seed, 2 * i), s1 = nth_curve(m, seed, 2 * i + 1);
+        if (s0.g == 1 && s1.g == 1) {
+            const auto& t = Plan::table;
+            const std::array<xz_point, 2> both = ladder<Ops, 2>({s0.x, s1.x}, t.k, t.bits, {s0.a24, s1.a24}, m);
+            const xz_point one = ladder<Ops>(s0.x, t.k, t.bits, s0.a24, m);
+            const xz_point other = ladder<Ops>(s1.x, t.k, t.bits, s1.a24, m);
+            EXPECT_TRUE(both[0].x == one.x && both[0].z == one.z) << n;
+            EXPECT_TRUE(both[1].x == other.x && both[1].z == other.z) << n;
+        }
+        const u64 first = ecm_curve<Plan, Ops>(m, s0);
+        const u64 expected = first != 1 ? first : ecm_curve<Plan, Ops>(m, s1);
+        EXPECT_EQ((ecm_curve_pair<Plan, Ops>(m, s0, s1)), expected) << n << " curves " << 2 * i;
+        ++found[first != 1 ? 0 : expected != 1 ? 1 : 2];
+    }
+    // Each way out of the pair was taken.
+    EXPECT_GT(found[0], 10);
+    EXPECT_GT(found[1], 10);
+    EXPECT_GT(found[2], 10);
+}
+
+TEST(Ecm, CurvesInLockstepAgreeWithCurvesOneAtATime) {
+    std::mt19937_64 rng(4343);
+    expect_pairs_agree_with_single_curves<ecm_plan<40, 2000>, lazy_ops>(24, 52, rng);
+    expect_pairs_agree_with_single_curves<ecm_plan<40, 2000>, half_lazy_ops>(24, 62, rng);
+    expect_pairs_agree_with_single_curves<ecm_plan<200, 10000>, exact_ops>(30, 64, rng);
 }
 
 TEST(Ecm, SplitTerminatesWithoutCurves) {
