@@ -628,6 +628,18 @@ std::uint64_t ecm_curve_pair(const montgomery& m, const curve_start& s0, const c
     return 1;
 }
 
+// Whether the curves of an arithmetic go in pairs (ecm_curve_pair) after
+// the first.  Lockstep pays where a product's chain is longest: in exact
+// arithmetic (n >= 2^62), whose every product and sum ends in a
+// conditional correction.  Measured on balanced products (bench/methods'
+// sets, in memory): 63 bits 8% faster in pairs; 46 to 62 bits, in lazy
+// arithmetic, within 2% either way.  The first curve runs alone even
+// then, since pairs from the start cost uniform numbers 6% and balanced
+// products of 40 bits 12%: a curve that succeeds at once wastes its
+// partner's stage 1, and at those sizes the first curves often succeed.
+template <typename Ops>
+inline constexpr bool curves_in_pairs = std::is_same_v<Ops, exact_ops>;
+
 // Precondition: n odd composite, no prime factor below 7, below the limit
 // of Ops.  Returns a divisor d of n with 1 < d < n.  Tries `curves` curves
 // of n's own sequence (curve_seed) and then falls back on Pollard's rho,
@@ -644,11 +656,18 @@ std::uint64_t ecm_split(std::uint64_t n, int curves) {
         if (d != 1) return d;
     }
     const int end = k + curves;
-    for (; k + 2 <= end; k += 2) {
-        const std::uint64_t d = ecm_curve_pair<Plan, Ops>(m, nth_curve(m, seed, k), nth_curve(m, seed, k + 1));
-        if (d != 1) return d;
+    if constexpr (curves_in_pairs<Ops>) {
+        for (const int alone = k + 1; k < alone && k < end; ++k) {
+            const std::uint64_t d = ecm_curve<Plan, Ops>(m, nth_curve(m, seed, k));
+            if (d != 1) return d;
+        }
+        for (; k + 2 <= end; k += 2) {
+            const std::uint64_t d =
+                ecm_curve_pair<Plan, Ops>(m, nth_curve(m, seed, k), nth_curve(m, seed, k + 1));
+            if (d != 1) return d;
+        }
     }
-    if (k < end) {
+    for (; k < end; ++k) {
         const std::uint64_t d = ecm_curve<Plan, Ops>(m, nth_curve(m, seed, k));
         if (d != 1) return d;
     }

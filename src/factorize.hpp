@@ -44,10 +44,11 @@
 //        (40, 2000), (50, 2500), (70, 3500), (100, 5000), (150, 7000),
 //        (175, 8000), (200, 10000) for rests of up to 33, 38, 43, 46, 51,
 //        58, 60, 62 and 64 bits (each chosen by a sweep over the sizes,
-//        bench/methods).  Curves go two at a time, their stage-1
-//        ladders in lockstep so that the processor overlaps their
-//        products (the divisor found is the same as one at a time would
-//        find, and each curve costs 15 to 25% less).  From 54 bits one cheap
+//        bench/methods).  Above 2^62, after the first curve, curves go
+//        two at a time, their stage-1 ladders in lockstep so that the
+//        processor overlaps their products (the divisor found is the one
+//        that one at a time would find; each curve costs about 15% less).
+//        From 54 bits one cheap
 //        curve, (50, 2500), comes first.  Which curves are tried depends
 //        on n: a hash of n picks where the search starts among 128 curves
 //        with rational torsion Z/2 x Z/8 (curves.hpp), which come first
