@@ -10,8 +10,8 @@
 // (one curve after another, 400 curves, then rho, as split() runs them),
 // each the median of REPEATS (default 3) passes over the whole set.
 // Prints one line a size: the mean time per number in ns of each method,
-// "-" where a method is not run (rho above 50 bits, lazy arithmetic above
-// 2^60).  Run it pinned to one core (taskset -c N).
+// "-" where a method is not run (Hart's above 43 bits, rho above 50 bits,
+// lazy arithmetic above 2^60).  Run it pinned to one core (taskset -c N).
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "ecm.hpp"
+#include "hart_one_line.hpp"
 #include "inputs.hpp"
 #include "pollard_rho.hpp"
 
@@ -73,13 +74,20 @@ int main(int argc, char** argv) {
     }
     if (positional == 1) to = from;
     if (positional == 0) { from = 28; to = 63; }
-    std::printf("%4s %9s", "bits", "rho");
+    std::printf("%4s %9s %9s", "bits", "hart", "rho");
     for (const int b1 : {15, 20, 25, 30, 40, 50, 70, 100, 150, 175, 200, 250}) std::printf(" %8s%d", "B1=", b1);
     std::printf("\n");
     for (int bits = from; bits <= to; ++bits) {
         const std::vector<u64> v = fenjie::bench::semiprimes_of_bits(bits, count, fenjie::bench::default_seed);
         std::printf("%4d", bits);
-        if (bits <= 50) std::printf(" %9.0f", time_ns(v, repeats, [](u64 n) { return f::pollard_brent<f::lazy_ops>(n); }));
+        // Hart's method as split() runs it: rho where it finds nothing.
+        if (bits <= 43)
+            std::printf(" %9.0f", time_ns(v, repeats, [](u64 n) {
+                            const u64 d = f::hart_one_line(n);
+                            return d != 1 ? d : f::pollard_brent<f::lazy_ops, 16>(n);
+                        }));
+        else std::printf(" %9s", "-");
+        if (bits <= 50) std::printf(" %9.0f", time_ns(v, repeats, [](u64 n) { return f::pollard_brent<f::lazy_ops, 16>(n); }));
         else std::printf(" %9s", "-");
         const double t[] = {ecm_ns<15>(v, repeats, bits), ecm_ns<20>(v, repeats, bits), ecm_ns<25>(v, repeats, bits),
                             ecm_ns<30>(v, repeats, bits), ecm_ns<40>(v, repeats, bits), ecm_ns<50>(v, repeats, bits),

@@ -37,6 +37,7 @@
 #include <type_traits>
 
 #include "curves.hpp"
+#include "gcd.hpp"
 #include "montgomery.hpp"
 #include "pollard_rho.hpp"
 #include "trial_division.hpp"

@@ -5,6 +5,7 @@
 
 #include "ecm.hpp"
 #include "factor_table.hpp"
+#include "hart_one_line.hpp"
 #include "primality.hpp"
 #include "pollard_rho.hpp"
 #include "trial_division.hpp"
@@ -34,17 +35,19 @@ bool is_prime_rough(std::uint64_t n) {
 //
 // The smallest prime factor p of n is below sqrt(n), so the size of n
 // bounds the work.  Which method, and which bounds, for each size comes
-// from bench/methods, which times rho and ECM with B1 = 15 to 250
-// (B2 = 50 B1) on balanced products of every size from 28 to 63 bits.
-// Rho with batches of 16 steps a gcd (pollard_rho.hpp) is cheapest up to
-// 32 bits (2.19 us at 32 bits against 2.29 for the smallest curves; 2.84
-// against 2.58 at 34); above, ECM, whose best B1 grows with n: 15 at 33
-// bits, 25 to 38, 40 to 43, 50 to 46, 70 to 51 and
-// 100 to 53 bits, each within a few per cent of the best of its sizes
-// (at 40 bits, for example, 3.6 us against rho's 6.0).  Uniform random
-// numbers, whose rests of these sizes are few, cost the same either way;
-// a shorter trial division for such rests cost uniform numbers of 32 and
-// 40 bits 14 to 40% more and was not kept.
+// from bench/methods, which times Hart's one-line method, rho and ECM with
+// B1 = 15 to 250 (B2 = 50 B1) on balanced products of every size from 28
+// to 63 bits.  Hart's method (hart_one_line.hpp) is cheapest up to 34
+// bits: 1.02 us at 32 bits against 1.73 for rho with batches of 16 steps a
+// gcd (pollard_rho.hpp) and 1.70 for the best curves; 1.65 against 1.98
+// for the curves at 34.  Where its steps run out without a divisor, rho
+// takes over.  Above 34 bits, ECM, whose best B1 grows with n: 25 to 38
+// bits, 40 to 43, 50 to 46, 70 to 51 and 100 to 53 bits, each within a few
+// per cent of the best of its sizes (at 40 bits, for example, 3.6 us
+// against rho's 6.0).  Uniform random numbers, whose rests of these sizes
+// are few, cost the same either way; a shorter trial division for such
+// rests cost uniform numbers of 32 and 40 bits 14 to 40% more and was not
+// kept.
 //
 // From 54 bits the settings were measured on two kinds of rest: the
 // composite rests of random 63-bit numbers, whose smallest factor is often
@@ -68,8 +71,10 @@ std::uint64_t split(std::uint64_t n) {
     // Up to 60 bits, n < lazy_limit and the curves run on lazy forms; up to
     // 62, n < half_lazy_limit.
     using cheap = ecm_plan<50, 2500>;
-    if (bits <= 32) return pollard_brent<lazy_ops, 16>(n);
-    if (bits <= 33) return ecm_split<ecm_plan<15, 750>, lazy_ops>(n, curves);
+    if (bits <= 34) {
+        const std::uint64_t d = hart_one_line(n);
+        return d != 1 ? d : pollard_brent<lazy_ops, 16>(n);
+    }
     if (bits <= 38) return ecm_split<ecm_plan<25, 1250>, lazy_ops>(n, curves);
     if (bits <= 43) return ecm_split<ecm_plan<40, 2000>, lazy_ops>(n, curves);
     if (bits <= 46) return ecm_split<ecm_plan<50, 2500>, lazy_ops>(n, curves);

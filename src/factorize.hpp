@@ -35,14 +35,17 @@
 //      (primality.hpp).
 //   5. What trial division leaves composite is split:
 //      - a perfect square or cube is taken apart by an integer root;
-//      - up to 32 bits, Pollard's rho in Brent's form, two sequences in
-//        lockstep, with batched gcds (pollard_rho.hpp);
+//      - up to 34 bits, Hart's one-line method, a variant of Lehman's
+//        whose steps are independent, in double precision
+//        (hart_one_line.hpp); where it runs out of exact steps, Pollard's
+//        rho in Brent's form, two sequences in lockstep, with batched gcds
+//        (pollard_rho.hpp);
 //      - above, Lenstra's elliptic-curve method (ecm.hpp): an x-only
 //        Montgomery ladder for stage 1, a baby-step giant-step stage 2
 //        over the primes to B2 with every point scaled to Z = 1 by one
-//        simultaneous inversion, and (B1, B2) = (15, 750), (25, 1250),
+//        simultaneous inversion, and (B1, B2) = (25, 1250),
 //        (40, 2000), (50, 2500), (70, 3500), (100, 5000), (150, 7000),
-//        (175, 8000), (200, 10000) for rests of up to 33, 38, 43, 46, 51,
+//        (175, 8000), (200, 10000) for rests of up to 38, 43, 46, 51,
 //        58, 60, 62 and 64 bits (each chosen by a sweep over the sizes,
 //        bench/methods).  Above 2^62, after the first curve, curves go
 //        two at a time, their stage-1 ladders in lockstep so that the
@@ -64,7 +67,8 @@
 // (montgomery.hpp), branch-free; below 2^60 (2^62 for products) the curves,
 // rho and Miller-Rabin keep their values only partly reduced and skip the
 // conditional corrections.  The only wider-than-64-bit operation is the
-// product in wide.hpp.  No probable-prime answer is ever taken: every
+// product in wide.hpp; the only floating point, the square roots of Hart's
+// method, each exact (the argument is in hart_one_line.hpp).  No probable-prime answer is ever taken: every
 // "prime" comes from trial division's bound, a proven base set, or the
 // Baillie-PSW test, which no composite below 2^64 passes.
 //

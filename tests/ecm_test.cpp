@@ -1,6 +1,7 @@
 // The engine's inner methods against plain references: the elliptic-curve
 // arithmetic against affine formulas, each curve's success against the
-// order of its point computed by counting points, the windowed
+// order of its point computed by counting points, Hart's method and its
+// square root, the windowed
 // exponentiation against square-and-multiply, the modular inverse, and the
 // primality test against every strong pseudoprime to base 2 in a range.
 //
@@ -18,6 +19,7 @@
 
 #include "ecm.hpp"
 #include "factorize.hpp"
+#include "hart_one_line.hpp"
 #include "miller_rabin.hpp"
 #include "primality.hpp"
 #include "reference_arithmetic.hpp"
@@ -405,6 +407,49 @@ TEST(Ecm, SplitTerminatesWithoutCurves) {
         const u64 d = ecm_split<ecm_plan<40, 2000>, exact_ops>(n, 0);
         EXPECT_TRUE(d > 1 && d < n && n % d == 0) << n;
     }
+}
+
+// The square root in double precision is exact on the whole range Hart's
+// method uses: at and around every square near the top of it, where a
+// rounding error would first show, and on a random sample below.
+TEST(Hart, SquareRootIsExactBelowTheLimit) {
+    auto check = [](u64 v) {
+        const u64 r = floor_sqrt(v);
+        ASSERT_TRUE(r * r <= v && (r + 1) * (r + 1) > v) << v << " gave " << r;
+    };
+    const u64 top = u64{1} << 26;  // floor(sqrt(2^52 - 1)) = 2^26 - 1
+    for (u64 k = top - 100000; k < top; ++k)
+        for (const u64 v : {k * k - 1, k * k, k * k + 1, k * k + 2 * k}) check(v);
+    std::mt19937_64 rng(81);
+    for (int i = 0; i < 1000000; ++i) check(rng() >> 12);
+    for (u64 v = 0; v < 100000; ++v) check(v);
+}
+
+// Hart's method returns proper divisors or, when its steps run out, 1; on
+// balanced products of the sizes it serves it nearly always finds one
+// (a step or a bound wrong would lose many), and it finds some of every
+// size up to its limit.
+TEST(Hart, FindsProperDivisorsOrNothing) {
+    std::mt19937_64 rng(82);
+    for (const int bits : {20, 24, 28, 30, 32, 34, 38, 42}) {
+        int found = 0;
+        const std::vector<u64> v = balanced_semiprimes(bits, 300, rng);
+        for (const u64 n : v) {
+            const u64 d = hart_one_line(n);
+            if (d == 1) continue;
+            ASSERT_TRUE(d > 1 && d < n && n % d == 0) << n << " gave " << d;
+            ++found;
+        }
+        // Measured: all 300 up to 30 bits, 297 at 32, 288 at 34, 38 at 38.
+        if (bits <= 32) EXPECT_GE(found, 290) << bits << " bits";
+        else if (bits <= 34) EXPECT_GE(found, 270) << bits << " bits";
+        else EXPECT_GT(found, 0) << bits << " bits";
+    }
+    // Squares and the largest n it takes.
+    EXPECT_EQ(hart_one_line(u64{65521} * 65521), 65521u);
+    const u64 largest = hart_limit / hart_multiplier - 1;
+    const u64 d = hart_one_line(largest);
+    EXPECT_TRUE(d == 1 || (d > 1 && d < largest && largest % d == 0));
 }
 
 TEST(Montgomery, InverseAndWindowedPowerAgreeWithPlainArithmetic) {

@@ -1,0 +1,68 @@
+// Hart's one-line factoring algorithm (W. B. Hart, "A one line factoring
+// algorithm", J. Aust. Math. Soc. 92 (2012) 61-69), a variant of Lehman's
+// method, with a multiplier.
+//
+// For i = 1, 2, ...: with x = M n i, s = ceil(sqrt(x)) and m = s^2 - x;
+// when m is a square t^2, then s^2 = t^2 (mod n), and gcd(s - t, n) is a
+// proper divisor of n unless s = +-t mod every prime of n.  For n = p q
+// the step that succeeds is one where M i is close to a multiple of q/p
+// by a ratio of small numbers; the multiplier M, rich in small factors,
+// makes such steps come early.
+//
+// Unlike Pollard's rho, whose every product waits for the one before, the
+// steps are independent of each other, so the processor runs several at
+// once, and each is a few integer operations and two square roots in
+// double precision.  Measured on balanced products (bench/methods,
+// in process), against rho with batches of 16: at 28 bits 68 steps,
+// 0.49 us against 1.07; at 32 bits 172 steps, 1.16 us against 1.68.  The
+// multipliers 240 and 960 measured within 10% of 480 at 28 to 36 bits.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "gcd.hpp"
+
+namespace fenjie {
+
+inline constexpr std::uint64_t hart_multiplier = 480;
+
+// Every x = M n i the steps take stays below 2^52, so that x and s^2 are
+// exact in a double's 53-bit significand and in 64-bit integers.
+inline constexpr std::uint64_t hart_limit = std::uint64_t{1} << 52;
+
+// Precondition: v < hart_limit = 2^52.  Returns floor(sqrt(v)), exactly.
+// v is exact as a double and its square root is correctly rounded, which
+// never reaches k + 1 for k = floor(sqrt(v)): then v <= (k+1)^2 - 1, so
+// sqrt(v) < k + 1 - 1/(2(k+1)), and 1/(2(k+1)) >= 2^-27 is more than half
+// a unit in the last place of a value below 2^26 (2^-28).  Nor does it
+// fall below k, which is exact.  (The conversions go through int64_t,
+// which the processor converts in one instruction.)
+inline std::uint64_t floor_sqrt(std::uint64_t v) {
+    return static_cast<std::uint64_t>(
+        static_cast<std::int64_t>(std::sqrt(static_cast<double>(static_cast<std::int64_t>(v)))));
+}
+
+// Precondition: 1 < n < hart_limit / hart_multiplier (about 2^43).  Returns a divisor d of n
+// with 1 < d < n, or 1 when none was found in the steps whose x stays below
+// hart_limit (fewer steps the larger n is: 2191 for n near 2^32).
+inline std::uint64_t hart_one_line(std::uint64_t n) {
+    const std::uint64_t step = hart_multiplier * n;
+    for (std::uint64_t x = step; x < hart_limit; x += step) {
+        const std::uint64_t root = floor_sqrt(x);
+        const std::uint64_t s = root + (root * root < x ? 1 : 0);  // ceil(sqrt(x)) <= 2^26
+        const std::uint64_t m = s * s - x;                        // < 2s + 1
+        // m is a square exactly when floor_sqrt(m)^2 = m.  No branch
+        // before that test: a cheap filter first (squares modulo 64)
+        // passes about one m in five, a branch the processor mispredicted
+        // often enough to cost more than the second root.
+        const std::uint64_t t = floor_sqrt(m);
+        if (t * t == m) {
+            const std::uint64_t d = gcd(s - t, n);
+            if (d != 1 && d != n) return d;
+        }
+    }
+    return 1;
+}
+
+} // namespace fenjie
