@@ -161,6 +161,17 @@ void write_error_text(const text& t) {
 }
 
 bool read_number(std::int64_t& number) {
+    // Nearly every number read is a run of one to seven digits right at the
+    // next byte, ended by a byte that is in the buffer too (not the 0 after
+    // it, which may yet be followed by more digits).
+    std::uint64_t value = 0;
+    const std::size_t digits = leading_digits(in.data + in.next, value);
+    if (digits != 0 && in.next + digits < in.end) {
+        in.next += digits;
+        number = static_cast<std::int64_t>(value);
+        return true;
+    }
+
     int c = peek();
     while (is_space(c)) {
         take();

@@ -78,25 +78,26 @@
 // per cent from one run to the next)
 //
 //   every n in 2..10^6                          about 22 ns
+//   balanced products of 32 bits                about 1.6 us
 //   primes in [2^62, 2^63]                      about 0.61 us
-//   uniform random in [2, 2^63 - 1]             about 4.5 us
-//   products of two primes in [2^31, 2^31.5]    about 47 us (ECM: 4.9
+//   uniform random in [2, 2^63 - 1]             about 4.6 us
+//   products of two primes in [2^31, 2^31.5]    about 45 us (ECM: 4.9
 //                                               curves on average, the
 //                                               cheap one included, of
-//                                               about 11 us each)
-//   slowest of the benchmark's hard set         about 0.17 ms
+//                                               about 9 us each)
+//   slowest of the benchmark's hard set         about 0.15 ms
 //
 // Most of the time goes into Montgomery products, 2 to 3 ns each; the
 // hardest numbers are balanced products near 2^63, whose curve count is
 // geometric (a curve succeeds a little more than one time in four), so a
 // rare number needs several times the mean: over 10^6 random ones the
-// 99.9th percentile was 27 curves and the most 50 (0.55 ms).  Since the
+// 99.9th percentile was 27 curves and the most 50 (0.46 ms).  Since the
 // curves depend on n, primes chosen to defeat the curves of one number do
 // not defeat those of their products; primes chosen to defeat most of the
 // table raise the mean by at most its eight curves (measured: 7.7 curves
 // against 4.9, bench/adversary).  No bound below the
 // fallback's is proven: a number every one of whose 400 curves failed
-// would take about 5 ms and then rho; at one chance in four per curve that
+// would take about 4 ms and then rho; at one chance in four per curve that
 // is never seen.
 //
 // The constants of each part are chosen by measurement on these classes;

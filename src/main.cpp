@@ -27,11 +27,13 @@ namespace {
 using namespace fenjie;
 
 // "30 = 2×3×5": the number, " = ", its factors joined by the sign.
+// Precondition: number >= 2, so that f holds at least one factor.
 void write_result(output_piece& out, std::uint64_t number, const factorization& f) {
     out.decimal(number);
     out.ascii(" = ");
-    for (int i = 0; i < f.count; ++i) {
-        if (i > 0) out.text(times);
+    out.decimal(f.prime[0]);
+    for (int i = 1; i < f.count; ++i) {
+        out.text(times);
         out.decimal(f.prime[i]);
     }
 }
