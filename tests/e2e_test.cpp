@@ -118,6 +118,11 @@ INSTANTIATE_TEST_SUITE_P(
                                "10000000000000000 = 2*2*2*2*2*2*2*2*2*2*2*2*2*2*2*2*5*5*5*5*5*5*5*5*5*5*5*5*5*5*5*5",
                                "10000000000000061 = 10000000000000061"})},
         dialogue_case{"digits_then_letters", "1234567xy\n30\n", session({"1234567 = 127*9721"})},
+        // Products of two primes of 12, 16 and 17 bits, as the engine splits
+        // rests of up to 34 bits (by square roots in double precision).
+        dialogue_case{"balanced_products_to_34_bits", "16777207\n4294049777\n17178558473\n",
+                      session({"16777207 = 4093*4099", "4294049777 = 65521*65537",
+                               "17178558473 = 131063*131071"})},
         dialogue_case{"semiprime", "1000000016000000063\n",
                       session({"1000000016000000063 = 1000000007*1000000009"})},
         dialogue_case{"large_prime", "9223372036854775783\n",
