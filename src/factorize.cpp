@@ -15,13 +15,24 @@ namespace {
 
 void push(factorization& f, std::uint64_t p) { f.prime[f.count++] = p; }
 
-// The trial primes tried before a large rest is tested for primality: the
-// odd primes to 53.  A prime rest skips the rest of the table; a composite
-// one goes on through it.  Measured on random 63-bit numbers.
-constexpr std::size_t early_count = 16;
-static_assert(early_count % trial_group == 0);
-
 constexpr std::uint64_t trial_square = trial_bound * trial_bound;
+
+// How many trial primes go before a rest n is tested for primality.  Below
+// trial_bound^2 trial division alone settles n: all of them.  Above, a
+// prime rest skips the rest of the table, and a composite one goes on
+// through it; so the primes worth trying first are those more likely to
+// spare the test than to cost as much as it, and the dearer the test, the
+// more.  Measured on random 63-bit numbers and on primes, in memory: below
+// bpsw_from, where a base set decides (about 300 ns), the odd primes to 59
+// (16); above, where Baillie-PSW does (500 to 600 ns), those to 727 (128):
+// random numbers 4% faster than with 16, primes of 62 and 63 bits 7%
+// slower; with 256, 4.5% and 17%.
+constexpr std::size_t early_count(std::uint64_t n) {
+    if (n < trial_square) return trial_count;
+    return n < bpsw_from ? 16 : 128;
+}
+static_assert(16 % trial_group == 0 && 128 % trial_group == 0);
+static_assert(trial_primes[15].p == 59 && trial_primes[127].p == 727);
 
 // Precondition: n odd, n has no prime factor below trial_bound, n > 1.
 // Returns whether n is prime.  Below trial_bound^2 such an n is prime: a
@@ -201,7 +212,7 @@ factorization factorize(std::uint64_t n) {
     std::size_t i = 0;
     // Trial division alone finishes every n below trial_bound^2; for a
     // larger n the early primes come first, then the primality test.
-    bool done = trial_divide(n, i, n < trial_square ? trial_count : early_count, push_f);
+    bool done = trial_divide(n, i, early_count(n), push_f);
     // The value the primality test found composite, if it ran; 0 if not.
     std::uint64_t composite = 0;
     if (!done && n >= trial_square) {
@@ -233,7 +244,7 @@ bool is_prime(std::uint64_t n) {
     // n > every trial prime here, so a trial prime that divides n proves it
     // composite.  Past the early primes, Miller-Rabin decides any n above
     // trial_bound^2; a smaller n is settled by the rest of the table.
-    const std::size_t end = n < trial_square ? trial_count : early_count;
+    const std::size_t end = early_count(n);
     for (std::size_t i = 0; i < end; ++i) {
         if (trial_primes[i].square > n) return true;
         if (n * trial_primes[i].inverse <= trial_primes[i].limit) return false;

@@ -26,8 +26,9 @@
 //      (trial_division.hpp).  It stops as soon as the next prime's square
 //      exceeds the rest, which is then 1 or prime; below 3677^2 that
 //      settles every number.
-//   4. A larger number is tested for primality after only the primes to 53:
-//      if what is left is prime, the rest of the table is skipped.  The
+//   4. A larger number is tested for primality after only the primes to 59
+//      (to 727 where the test is Baillie-PSW, which costs more): if what is
+//      left is prime, the rest of the table is skipped.  The
 //      test is exact: strong tests to the bases {2, 7, 61} below
 //      4,759,123,141 and {2, 13, 23, 1662803} below 1,122,004,669,633,
 //      each set's bases in lockstep, and above that the Baillie-PSW test,

@@ -29,6 +29,9 @@
 
 namespace fenjie {
 
+// Where the base sets end and Baillie-PSW takes over.
+inline constexpr std::uint64_t bpsw_from = 1122004669633u;
+
 // Precondition: n odd, n > 61.  Returns whether n is prime, exactly.
 inline bool prime_test(std::uint64_t n) {
     const montgomery m = mont_setup(n);
@@ -36,7 +39,7 @@ inline bool prime_test(std::uint64_t n) {
         static constexpr std::uint64_t bases[] = {2, 7, 61};
         return strong_probable_prime<lazy_ops>(m, bases);
     }
-    if (n < 1122004669633u) {
+    if (n < bpsw_from) {
         static constexpr std::uint64_t bases[] = {2, 13, 23, 1662803};
         return strong_probable_prime<lazy_ops>(m, bases);
     }
