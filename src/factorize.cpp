@@ -22,14 +22,16 @@ constexpr std::uint64_t trial_square = trial_bound * trial_bound;
 // prime rest skips the rest of the table, and a composite one goes on
 // through it; so the primes worth trying first are those more likely to
 // spare the test than to cost as much as it, and the dearer the test, the
-// more.  Measured on random 63-bit numbers and on primes, in memory: below
-// bpsw_from, where a base set decides (about 300 ns), the odd primes to 59
-// (16); above, where Baillie-PSW does (500 to 600 ns), those to 727 (128):
-// random numbers 4% faster than with 16, primes of 62 and 63 bits 7%
-// slower; with 256, 4.5% and 17%.
+// more.  Measured on random 63-bit numbers and on primes, in memory: the
+// odd primes to 59 (16) below 2^46; above, where Baillie-PSW costs 450 to
+// 650 ns, those to 727 (128): random numbers 4% faster than with 16, primes
+// of 46 to 63 bits 7% slower; with 256, 4.5% and 17%.  Primes of 41 to 45
+// bits, where the test costs least, keep the 16: the 112 more would cost
+// them 12%.
+constexpr std::uint64_t more_trial_from = std::uint64_t{1} << 46;
 constexpr std::size_t early_count(std::uint64_t n) {
     if (n < trial_square) return trial_count;
-    return n < bpsw_from ? 16 : 128;
+    return n < more_trial_from ? 16 : 128;
 }
 static_assert(16 % trial_group == 0 && 128 % trial_group == 0);
 static_assert(trial_primes[15].p == 59 && trial_primes[127].p == 727);

@@ -27,7 +27,7 @@
 //      exceeds the rest, which is then 1 or prime; below 3677^2 that
 //      settles every number.
 //   4. A larger number is tested for primality after only the primes to 59
-//      (to 727 where the test is Baillie-PSW, which costs more): if what is
+//      (to 727 above 2^46, where Baillie-PSW costs more): if what is
 //      left is prime, the rest of the table is skipped.  The
 //      test is exact: strong tests to the bases {2, 7, 61} below
 //      4,759,123,141 and {2, 13, 23, 1662803} below 1,122,004,669,633,
