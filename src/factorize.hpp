@@ -80,9 +80,9 @@
 //
 //   every n in 2..10^6                          about 22 ns
 //   balanced products of 32 bits                about 1.6 us
-//   primes in [2^62, 2^63]                      about 0.61 us
-//   uniform random in [2, 2^63 - 1]             about 4.6 us
-//   products of two primes in [2^31, 2^31.5]    about 45 us (ECM: 4.9
+//   primes in [2^62, 2^63]                      about 0.66 us
+//   uniform random in [2, 2^63 - 1]             about 4.4 us
+//   products of two primes in [2^31, 2^31.5]    about 44 us (ECM: 4.9
 //                                               curves on average, the
 //                                               cheap one included, of
 //                                               about 9 us each)
