@@ -28,10 +28,10 @@
 #pragma once
 
 #include <bit>
-#include <cmath>
 #include <cstdint>
 
 #include "montgomery.hpp"
+#include "square_root.hpp"
 
 namespace fenjie {
 
@@ -54,14 +54,9 @@ constexpr int jacobi(std::uint64_t a, std::uint64_t n) {
     return n == 1 ? t : 0;
 }
 
-// Whether n is a perfect square.  The root from the double's square root
-// (within one of the truth for n < 2^64) and corrected both ways; r stays
-// below 2^32, so r^2 does not overflow.
+// Whether n is a perfect square.
 inline bool is_square(std::uint64_t n) {
-    std::uint64_t r = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(n)));
-    if (r > 0xffffffff) r = 0xffffffff;
-    while (r * r > n) --r;
-    while (r < 0xffffffff && (r + 1) * (r + 1) <= n) ++r;
+    const std::uint64_t r = floor_sqrt(n);
     return r * r == n;
 }
 

@@ -76,7 +76,6 @@ void discard_byte();
 // buffer out is a call.
 void write_text(const text& t);
 void write_ascii(std::string_view s);   // any length
-void write_decimal(std::uint64_t value);
 
 namespace detail {
 
@@ -103,10 +102,6 @@ inline char* room(std::size_t size) {
     if (output_size - output_used < size) flush_output();
     return output_data + output_used;
 }
-
-} // namespace detail
-
-namespace detail {
 
 // "0000" to "9999", the digit of the thousands in the lowest byte: the
 // order in which a little-endian store writes them.
@@ -210,11 +205,6 @@ inline void write_ascii(std::string_view s) {
 inline void write_text(const text& t) {
     if (detail::output_utf8) write_ascii(t.utf8);
     else write_ascii(t.gbk);
-}
-
-inline void write_decimal(std::uint64_t value) {
-    output_piece piece(output_piece::decimal_room);
-    piece.decimal(value);
 }
 
 } // namespace fenjie

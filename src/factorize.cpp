@@ -229,10 +229,10 @@ factorization factorize(std::uint64_t n) {
         if (n > 1) push(f, n);
         return f;
     }
-    // n > 1 now has no prime factor below b (so it is prime if it dropped
-    // below b^2).  When the rest of the table found nothing, n is the
-    // number already tested: about half of all composites, which need not
-    // pay for the test twice.
+    // n > 1 now has no prime factor below trial_bound (so it is prime if it
+    // dropped below trial_bound^2).  When the rest of the table found
+    // nothing, n is the number already tested: about half of all
+    // composites, which need not pay for the test twice.
     if (n != composite && is_prime_rough(n)) push(f, n);
     else factor_composite(n, f);
     sort_ascending(f);
@@ -244,8 +244,8 @@ bool is_prime(std::uint64_t n) {
     if (n % 2 == 0) return n == 2;
     if (n < table_limit) return is_prime_by_table(n);
     // n > every trial prime here, so a trial prime that divides n proves it
-    // composite.  Past the early primes, Miller-Rabin decides any n above
-    // trial_bound^2; a smaller n is settled by the rest of the table.
+    // composite.  Past the early primes, the primality test decides any n
+    // above trial_bound^2; a smaller n is settled by the rest of the table.
     const std::size_t end = early_count(n);
     for (std::size_t i = 0; i < end; ++i) {
         if (trial_primes[i].square > n) return true;

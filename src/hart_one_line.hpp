@@ -18,30 +18,19 @@
 // multipliers 240 and 960 measured within 10% of 480 at 28 to 36 bits.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 
 #include "gcd.hpp"
+#include "square_root.hpp"
 
 namespace fenjie {
 
 inline constexpr std::uint64_t hart_multiplier = 480;
 
 // Every x = M n i the steps take stays below 2^52, so that x and s^2 are
-// exact in a double's 53-bit significand and in 64-bit integers.
+// exact in a double's 53-bit significand and in 64-bit integers, and
+// floor_sqrt_below_2_52 (square_root.hpp) is exact.
 inline constexpr std::uint64_t hart_limit = std::uint64_t{1} << 52;
-
-// Precondition: v < hart_limit = 2^52.  Returns floor(sqrt(v)), exactly.
-// v is exact as a double and its square root is correctly rounded, which
-// never reaches k + 1 for k = floor(sqrt(v)): then v <= (k+1)^2 - 1, so
-// sqrt(v) < k + 1 - 1/(2(k+1)), and 1/(2(k+1)) >= 2^-27 is more than half
-// a unit in the last place of a value below 2^26 (2^-28).  Nor does it
-// fall below k, which is exact.  (The conversions go through int64_t,
-// which the processor converts in one instruction.)
-inline std::uint64_t floor_sqrt(std::uint64_t v) {
-    return static_cast<std::uint64_t>(
-        static_cast<std::int64_t>(std::sqrt(static_cast<double>(static_cast<std::int64_t>(v)))));
-}
 
 // Precondition: 1 < n < hart_limit / hart_multiplier (about 2^43).  Returns a divisor d of n
 // with 1 < d < n, or 1 when none was found in the steps whose x stays below
@@ -49,14 +38,14 @@ inline std::uint64_t floor_sqrt(std::uint64_t v) {
 inline std::uint64_t hart_one_line(std::uint64_t n) {
     const std::uint64_t step = hart_multiplier * n;
     for (std::uint64_t x = step; x < hart_limit; x += step) {
-        const std::uint64_t root = floor_sqrt(x);
+        const std::uint64_t root = floor_sqrt_below_2_52(x);
         const std::uint64_t s = root + (root * root < x ? 1 : 0);  // ceil(sqrt(x)) <= 2^26
         const std::uint64_t m = s * s - x;                        // < 2s + 1
-        // m is a square exactly when floor_sqrt(m)^2 = m.  No branch
-        // before that test: a cheap filter first (squares modulo 64)
-        // passes about one m in five, a branch the processor mispredicted
-        // often enough to cost more than the second root.
-        const std::uint64_t t = floor_sqrt(m);
+        // m is a square exactly when the floor of its root squared is m.
+        // No branch before that test: a cheap filter first (squares
+        // modulo 64) passes about one m in five, a branch the processor
+        // mispredicted often enough to cost more than the second root.
+        const std::uint64_t t = floor_sqrt_below_2_52(m);
         if (t * t == m) {
             const std::uint64_t d = gcd(s - t, n);
             if (d != 1 && d != n) return d;

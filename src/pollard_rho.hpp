@@ -15,7 +15,6 @@
 // the batch's gcd.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 
 #include "gcd.hpp"

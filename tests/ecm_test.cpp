@@ -414,7 +414,7 @@ TEST(Ecm, SplitTerminatesWithoutCurves) {
 // rounding error would first show, and on a random sample below.
 TEST(Hart, SquareRootIsExactBelowTheLimit) {
     auto check = [](u64 v) {
-        const u64 r = floor_sqrt(v);
+        const u64 r = floor_sqrt_below_2_52(v);
         ASSERT_TRUE(r * r <= v && (r + 1) * (r + 1) > v) << v << " gave " << r;
     };
     const u64 top = u64{1} << 26;  // floor(sqrt(2^52 - 1)) = 2^26 - 1
