@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "factorize.hpp"
+#include <fenjie/factorize.hpp>
 #include "inputs.hpp"
 
 namespace {

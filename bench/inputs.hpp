@@ -15,7 +15,7 @@
 #include <random>
 #include <vector>
 
-#include "factorize.hpp"
+#include <fenjie/factorize.hpp>
 
 namespace fenjie::bench {
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "curves.hpp"
+#include "torsion_curves.hpp"
 #include "ecm.hpp"
 
 namespace fenjie::bench {

@@ -18,7 +18,7 @@
 #include <cstring>
 #include <vector>
 
-#include "factorize.hpp"
+#include <fenjie/factorize.hpp>
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "ecm.hpp"
-#include "factorize.hpp"
+#include <fenjie/factorize.hpp>
 #include "hart_one_line.hpp"
 #include "miller_rabin.hpp"
 #include "primality.hpp"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "factorize.hpp"
+#include <fenjie/factorize.hpp>
 #include "run_program.hpp"
 
 namespace {

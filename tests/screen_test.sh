@@ -132,8 +132,8 @@ if $windows; then
     if [ -n "$mingw" ]; then
         source_dir=$(cd "$(dirname "$0")/.." && pwd)
         cuts=$work/console_cuts.exe
-        "$mingw" -std=c++20 -O2 -Wall -Wextra -Wpedantic -Wconversion -I"$source_dir/src" \
-            "$source_dir/tests/console_cuts.cpp" "$source_dir/src/platform.cpp" -static -o "$cuts" ||
+        "$mingw" -std=c++20 -O2 -Wall -Wextra -Wpedantic -Wconversion -I"$source_dir/src/program" \
+            "$source_dir/tests/console_cuts.cpp" "$source_dir/src/program/platform.cpp" -static -o "$cuts" ||
             { echo "screen test: console_cuts.cpp does not build"; exit 1; }
     fi
     export WINEPREFIX=$work/wine WINEDEBUG=-all

@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "factorize.hpp"
+#include <fenjie/factorize.hpp>
 
 namespace fenjie {
 

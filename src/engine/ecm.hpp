@@ -13,7 +13,7 @@
 // Two families of curves are used, each from a place that n itself
 // chooses (curve_seed; nth_curve says in which order).  A table of curves
 // over the rationals with torsion Z/2 x Z/8, whose orders are divisible by
-// 16 (curves.hpp, written by tools/curves.gp); and Suyama's: for
+// 16 (torsion_curves.hpp, written by tools/curves.gp); and Suyama's: for
 // sigma >= 6, u = sigma^2 - 5, v = 4 sigma,
 //   x0 = u^3 / v^3,   (A + 2) / 4 = (v - u)^3 (3u + v) / (16 u^3 v),
 // whose group orders are all divisible by 12 (H. Suyama, 1985; see
@@ -36,7 +36,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "curves.hpp"
+#include "torsion_curves.hpp"
 #include "gcd.hpp"
 #include "montgomery.hpp"
 #include "pollard_rho.hpp"
@@ -322,7 +322,7 @@ inline std::uint64_t signed_form(std::int64_t v, const montgomery& m) {
     return v < 0 && f != 0 ? m.n - f : f;
 }
 
-// A curve of the table (curves.hpp).
+// A curve of the table (torsion_curves.hpp).
 inline curve_start table_start(const montgomery& m, const rational_curve& c) {
     return start_from_fractions(signed_form(c.a24_num, m), signed_form(c.a24_den, m),
                                 signed_form(c.w_num, m), signed_form(c.w_den, m), m);
@@ -356,7 +356,7 @@ constexpr std::uint64_t ecm_sigma(std::uint64_t seed, int k) {
 }
 
 // The k-th curve tried for the seed.  The first table_first come from the
-// table of curves with torsion Z/2 x Z/8 (curves.hpp), consecutive from a
+// table of curves with torsion Z/2 x Z/8 (torsion_curves.hpp), consecutive from a
 // place the seed picks; the rest are Suyama's (ecm_sigma).  Over 60,000
 // balanced products of 63 bits the mean number of curves (the cheap first
 // one included) was 5.14 with Suyama's curves alone, 5.06, 4.96, 4.88 and

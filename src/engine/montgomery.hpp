@@ -17,6 +17,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "opaque.hpp"
 #include "wide.hpp"
 
 namespace fenjie {
@@ -35,21 +36,6 @@ struct montgomery {
 // g++ and clang++ compile to a conditional move (measured: about 15%
 // faster in the ECM ladder than selecting with masks, and far faster than
 // branches).
-
-// Makes the compiler forget what it knows of x's value, at no cost.  After
-// a selection, g++ would otherwise fold the two candidates into the
-// arithmetic that follows and branch between the two versions: a branch on
-// a random residue, which the processor mispredicts half the time.  Used
-// where that was seen in the machine code (here in redc, and in gcd); with
-// it, an elliptic curve of the largest setting mispredicts about 140
-// branches instead of about 250 (cachegrind's count).
-[[gnu::always_inline]] inline void opaque(std::uint64_t& x) {
-#if defined(__GNUC__)
-    __asm__("" : "+r"(x));
-#else
-    (void)x;
-#endif
-}
 
 // Precondition: a, b < n.  Returns a + b mod n without overflowing 64 bits:
 // a + b >= n exactly when a >= n - b, and then a - (n - b) is the answer;

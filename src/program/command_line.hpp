@@ -15,10 +15,12 @@
 // '-' and a digit ("-5") is a number, not an option: a bad one.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
-#include "console.hpp"
+#include "encoding.hpp"
+#include "texts.hpp"
 
 namespace fenjie {
 

@@ -18,16 +18,10 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "encoding.hpp"
 #include "texts.hpp"
 
 namespace fenjie {
-
-// The encoding of the texts, as asked for on the command line.
-enum class encoding {
-    automatic,  // UTF-8 to a terminal that shows UTF-8, GBK to everything else
-    gbk,
-    utf8,
-};
 
 // Starts a run: empties both buffers, forgets any end of input seen before,
 // and chooses the encoding of standard output and of standard error, each

@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "montgomery.hpp"  // opaque()
+#include "opaque.hpp"
 
 namespace fenjie {
 

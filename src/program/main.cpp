@@ -15,7 +15,7 @@
 
 #include "command_line.hpp"
 #include "console.hpp"
-#include "factorize.hpp"
+#include <fenjie/factorize.hpp>
 #include "jobs.hpp"
 
 #ifndef FENJIE_VERSION

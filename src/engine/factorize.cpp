@@ -1,5 +1,5 @@
 // The engine's driver: the order of the methods, and the sorting.
-#include "factorize.hpp"
+#include <fenjie/factorize.hpp>
 
 #include <bit>
 
