@@ -39,15 +39,26 @@ int main(int argc, char** argv) {
     const char* out = nullptr;
     for (int i = 1; i < argc; ++i) {
         const bool more = i + 1 < argc;
-        if (std::strcmp(argv[i], "--fixed") == 0) mode = fixed;
-        else if (std::strcmp(argv[i], "--of") == 0 && more) { mode = of; n0 = std::strtoull(argv[++i], nullptr, 10); }
-        else if (std::strcmp(argv[i], "--table") == 0 && more) { mode = table; most = std::atoi(argv[++i]); }
-        else if (std::strcmp(argv[i], "-k") == 0 && more) k = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "-c") == 0 && more) candidates = std::strtoull(argv[++i], nullptr, 10);
-        else if (std::strcmp(argv[i], "-s") == 0 && more) seed = std::strtoull(argv[++i], nullptr, 10);
-        else if (std::strcmp(argv[i], "-o") == 0 && more) out = argv[++i];
+        if (std::strcmp(argv[i], "--fixed") == 0)
+            mode = fixed;
+        else if (std::strcmp(argv[i], "--of") == 0 && more) {
+            mode = of;
+            n0 = std::strtoull(argv[++i], nullptr, 10);
+        } else if (std::strcmp(argv[i], "--table") == 0 && more) {
+            mode = table;
+            most = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "-k") == 0 && more)
+            k = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "-c") == 0 && more)
+            candidates = std::strtoull(argv[++i], nullptr, 10);
+        else if (std::strcmp(argv[i], "-s") == 0 && more)
+            seed = std::strtoull(argv[++i], nullptr, 10);
+        else if (std::strcmp(argv[i], "-o") == 0 && more)
+            out = argv[++i];
         else {
-            std::fputs("usage: adversary [--fixed | --of N0 | --table T] [-k K] [-c CANDIDATES] [-o OUT] [-s SEED]\n", stderr);
+            std::fputs("usage: adversary [--fixed | --of N0 | --table T] [-k K] [-c CANDIDATES] "
+                       "[-o OUT] [-s SEED]\n",
+                       stderr);
             return 2;
         }
     }
@@ -62,7 +73,8 @@ int main(int argc, char** argv) {
             for (int c = 0; c < fenjie::torsion_curve_count && found <= most; ++c) {
                 const fenjie::montgomery m = fenjie::mont_setup(p);
                 const fenjie::curve_start s = fenjie::table_start(m, fenjie::torsion_curves[c]);
-                found += s.g == 1 && fenjie::ecm_stages<b::plan_63, fenjie::exact_ops>(m, s.a24, s.x) == p;
+                found += s.g == 1 &&
+                         fenjie::ecm_stages<b::plan_63, fenjie::exact_ops>(m, s.a24, s.x) == p;
             }
             keep = found <= most;
         } else {
@@ -76,7 +88,9 @@ int main(int argc, char** argv) {
     struct product {
         int target, engine;
         u64 n;
-        bool operator<(const product& o) const { return target != o.target ? target < o.target : n < o.n; }
+        bool operator<(const product& o) const {
+            return target != o.target ? target < o.target : n < o.n;
+        }
     };
     std::vector<product> products;
     double total = 0, total_engine = 0;
@@ -100,7 +114,8 @@ int main(int argc, char** argv) {
     }
     if (f) std::fclose(f);
     const double count = products.empty() ? 1.0 : static_cast<double>(products.size());
-    std::printf("primes %" PRIu64 " kept %zu products %zu mean curves %.2f most %d; engine: mean %.2f most %d\n",
+    std::printf("primes %" PRIu64
+                " kept %zu products %zu mean curves %.2f most %d; engine: mean %.2f most %d\n",
                 candidates, kept.size(), products.size(), total / count,
                 products.empty() ? 0 : products[0].target, total_engine / count, most_engine);
     return 0;

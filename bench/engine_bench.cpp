@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include <fenjie/factorize.hpp>
 #include "inputs.hpp"
+#include <fenjie/factorize.hpp>
 
 namespace {
 
@@ -34,8 +34,7 @@ void run_factorize(benchmark::State& state, const std::vector<u64>& inputs) {
 std::vector<u64> every_number_shuffled() {
     std::vector<u64> v = b::every_number(999999);
     b::rng g(seed);
-    for (std::size_t i = v.size() - 1; i > 0; --i)
-        std::swap(v[i], v[b::uniform_in(g, 0, i)]);
+    for (std::size_t i = v.size() - 1; i > 0; --i) std::swap(v[i], v[b::uniform_in(g, 0, i)]);
     return v;
 }
 
@@ -65,8 +64,7 @@ void BM_hard(benchmark::State& state) {
 }
 
 void BM_random_of_bits(benchmark::State& state) {
-    const std::vector<u64> inputs =
-        b::of_bits(static_cast<int>(state.range(0)), 4096, seed);
+    const std::vector<u64> inputs = b::of_bits(static_cast<int>(state.range(0)), 4096, seed);
     run_factorize(state, inputs);
 }
 
@@ -87,7 +85,7 @@ void BM_is_prime_62_63(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_every_number_to_1e6);
 BENCHMARK(BM_uniform_63);

@@ -140,14 +140,20 @@ inline std::vector<u64> primes_62(u64 count, u64 seed) {
 // The `count` largest primes below `below`, descending.
 inline void primes_below(std::vector<u64>& v, u64 below, int count) {
     for (u64 n = below - 1; count > 0 && n >= 2; --n)
-        if (fenjie::is_prime(n)) { v.push_back(n); --count; }
+        if (fenjie::is_prime(n)) {
+            v.push_back(n);
+            --count;
+        }
 }
 
 // The `count` smallest primes above `above`, ascending.
 inline std::vector<u64> primes_above(u64 above, int count) {
     std::vector<u64> v;
     for (u64 n = above + 1; count > 0; ++n)
-        if (fenjie::is_prime(n)) { v.push_back(n); --count; }
+        if (fenjie::is_prime(n)) {
+            v.push_back(n);
+            --count;
+        }
     return v;
 }
 
@@ -207,8 +213,7 @@ inline std::vector<u64> hard(u64 seed) {
     // (6k+1)(12k+1)(18k+1) with all three factors prime (a form whose every
     // member with prime factors is a Carmichael number), from the top of the
     // 63-bit range down.
-    for (u64 n : {561ULL, 1105ULL, 1729ULL, 2465ULL, 2821ULL, 6601ULL, 8911ULL})
-        v.push_back(n);
+    for (u64 n : {561ULL, 1105ULL, 1729ULL, 2465ULL, 2821ULL, 6601ULL, 8911ULL}) v.push_back(n);
     int carmichaels = 12;
     for (u64 k = 190000; k > 0 && carmichaels > 0; --k) {
         const u64 a = 6 * k + 1, b = 12 * k + 1, c = 18 * k + 1;
@@ -228,4 +233,4 @@ inline std::vector<u64> hard(u64 seed) {
     return v;
 }
 
-} // namespace fenjie::bench
+}  // namespace fenjie::bench

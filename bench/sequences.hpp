@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "torsion_curves.hpp"
 #include "ecm.hpp"
+#include "torsion_curves.hpp"
 
 namespace fenjie::bench {
 
@@ -62,11 +62,12 @@ inline int curves_needed(sequence s, std::uint64_t n, int limit, bool separate) 
                 if (d == n) d = 1;
             }
         } else {
-            d = k == 0 ? ecm_curve<cheap_plan, exact_ops>(m, c) : ecm_curve<plan_63, exact_ops>(m, c);
+            d = k == 0 ? ecm_curve<cheap_plan, exact_ops>(m, c)
+                       : ecm_curve<plan_63, exact_ops>(m, c);
         }
         if (d != 1) return k + 1;
     }
     return limit;
 }
 
-} // namespace fenjie::bench
+}  // namespace fenjie::bench

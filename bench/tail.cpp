@@ -31,13 +31,19 @@ int main(int argc, char** argv) {
     bool separate = true;
     b::sequence s = b::sequence::engine;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-n") == 0 && i + 1 < argc) count = std::strtoull(argv[++i], nullptr, 10);
-        else if (std::strcmp(argv[i], "-s") == 0 && i + 1 < argc) seed = std::strtoull(argv[++i], nullptr, 10);
-        else if (std::strcmp(argv[i], "-t") == 0 && i + 1 < argc) top = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--fixed") == 0) s = b::sequence::fixed;
-        else if (std::strcmp(argv[i], "--no-separate") == 0) separate = false;
+        if (std::strcmp(argv[i], "-n") == 0 && i + 1 < argc)
+            count = std::strtoull(argv[++i], nullptr, 10);
+        else if (std::strcmp(argv[i], "-s") == 0 && i + 1 < argc)
+            seed = std::strtoull(argv[++i], nullptr, 10);
+        else if (std::strcmp(argv[i], "-t") == 0 && i + 1 < argc)
+            top = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--fixed") == 0)
+            s = b::sequence::fixed;
+        else if (std::strcmp(argv[i], "--no-separate") == 0)
+            separate = false;
         else {
-            std::fputs("usage: tail [-n COUNT] [-s SEED] [--fixed] [--no-separate] [-t TOP]\n", stderr);
+            std::fputs("usage: tail [-n COUNT] [-s SEED] [--fixed] [--no-separate] [-t TOP]\n",
+                       stderr);
             return 2;
         }
     }
@@ -60,7 +66,8 @@ int main(int argc, char** argv) {
     }
     for (int c = 0; c <= limit; ++c)
         if (histogram[static_cast<std::size_t>(c)] != 0)
-            std::printf("curves %d numbers %" PRIu64 "\n", c, histogram[static_cast<std::size_t>(c)]);
+            std::printf("curves %d numbers %" PRIu64 "\n", c,
+                        histogram[static_cast<std::size_t>(c)]);
     auto percentile = [&](double f) {
         const auto want = static_cast<std::uint64_t>(f * static_cast<double>(count));
         std::uint64_t seen = 0;

@@ -76,7 +76,7 @@ bool write_all(std::FILE* f, const std::vector<u64>& v) {
     return std::fwrite(buf.data(), 1, used, f) == used;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     u64 count = 0, seed = fenjie::bench::default_seed;
@@ -90,8 +90,10 @@ int main(int argc, char** argv) {
             print_default = true;
         } else if ((a == "-n" || a == "-s" || a == "-o") && i + 1 < argc) {
             const char* value = argv[++i];
-            if (a == "-o") out = value;
-            else if (!parse(value, a == "-n" ? count : seed)) return usage();
+            if (a == "-o")
+                out = value;
+            else if (!parse(value, a == "-n" ? count : seed))
+                return usage();
             if (a == "-n") have_count = true;
         } else {
             args.push_back(a);
@@ -107,19 +109,27 @@ int main(int argc, char** argv) {
 
     namespace b = fenjie::bench;
     std::vector<u64> v;
-    if (args.size() == 1 && kind == "all") v = b::every_number(count);
-    else if (args.size() == 1 && kind == "uniform") v = b::uniform(count, seed);
-    else if (args.size() == 1 && kind == "semiprime") v = b::semiprimes_63(count, seed);
-    else if (args.size() == 1 && kind == "prime") v = b::primes_62(count, seed);
-    else if (args.size() == 1 && kind == "hard") v = cycled(b::hard(seed), count);
+    if (args.size() == 1 && kind == "all")
+        v = b::every_number(count);
+    else if (args.size() == 1 && kind == "uniform")
+        v = b::uniform(count, seed);
+    else if (args.size() == 1 && kind == "semiprime")
+        v = b::semiprimes_63(count, seed);
+    else if (args.size() == 1 && kind == "prime")
+        v = b::primes_62(count, seed);
+    else if (args.size() == 1 && kind == "hard")
+        v = cycled(b::hard(seed), count);
     else if (args.size() == 2 && (kind == "bits" || kind == "semibits" || kind == "primebits")) {
         u64 bits = 0;
         const u64 least = kind == "bits" ? 2 : kind == "semibits" ? 4 : 3;
         if (!parse(args[1].c_str(), bits) || bits < least || bits > 63) return usage();
         const int bi = static_cast<int>(bits);
-        if (kind == "bits") v = b::of_bits(bi, count, seed);
-        else if (kind == "semibits") v = b::semiprimes_of_bits(bi, count, seed);
-        else v = b::primes_of_bits(bi, count, seed);
+        if (kind == "bits")
+            v = b::of_bits(bi, count, seed);
+        else if (kind == "semibits")
+            v = b::semiprimes_of_bits(bi, count, seed);
+        else
+            v = b::primes_of_bits(bi, count, seed);
     } else {
         return usage();
     }

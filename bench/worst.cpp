@@ -56,15 +56,18 @@ double median_ns(u64 n, int repeats, bool& ok) {
     return t[t.size() / 2];
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     int repeats = 9, top = 5;
     const char* path = nullptr;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-r") == 0 && i + 1 < argc) repeats = std::max(1, std::atoi(argv[++i]));
-        else if (std::strcmp(argv[i], "-t") == 0 && i + 1 < argc) top = std::max(1, std::atoi(argv[++i]));
-        else path = argv[i];
+        if (std::strcmp(argv[i], "-r") == 0 && i + 1 < argc)
+            repeats = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "-t") == 0 && i + 1 < argc)
+            top = std::max(1, std::atoi(argv[++i]));
+        else
+            path = argv[i];
     }
     std::FILE* f = path ? std::fopen(path, "r") : stdin;
     if (!f) {

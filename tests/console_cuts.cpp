@@ -21,20 +21,28 @@ void write(const char* s, std::size_t size) {
     if (!fenjie::platform_write(fenjie::stream::output, s, size)) std::exit(1);
 }
 
-} // namespace
+}  // namespace
 
+// clang-format off  (literals split where a \x escape would swallow a letter)
 int main() {
     (void)fenjie::platform_text_target(fenjie::stream::output);
-    const char* const first = "A\xe5\x88\x86\xe8\xa7\xa3" "B\n";
+    const char* const first = "A\xe5\x88\x86\xe8\xa7\xa3"
+                              "B\n";
     for (std::size_t i = 0; i < std::strlen(first); ++i) write(first + i, 1);
     write("C\xe5\x88\x86\xe8\xa7", 6);
-    write("\xa3" "D\n", 3);
+    write("\xa3"
+          "D\n",
+          3);
     write("E\xe5", 2);
     write("F\n", 2);
-    write("\x88" "G\n", 3);
+    write("\x88"
+          "G\n",
+          3);
     write("H\xc3", 2);
-    std::string rest = "\x97" "I\n";
+    std::string rest = "\x97"
+                       "I\n";
     for (int i = 0; i < 3000; ++i) rest += "\xc3\x97\n";
     write(rest.data(), rest.size());
     return 0;
 }
+// clang-format on

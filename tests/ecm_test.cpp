@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "ecm.hpp"
-#include <fenjie/factorize.hpp>
 #include "hart_one_line.hpp"
 #include "miller_rabin.hpp"
 #include "primality.hpp"
 #include "reference_arithmetic.hpp"
 #include "trial_division.hpp"
+#include <fenjie/factorize.hpp>
 
 namespace {
 
@@ -94,7 +94,10 @@ void expect_ladder_agrees_with_affine_multiples() {
                 const u64 rhs = curve_rhs(x, A, p);
                 if (rhs == 0 || powmod(rhs, (p - 1) / 2, p) != 1) continue;
                 for (u64 y = 1; y < p; ++y)
-                    if (mulmod(y, y, p) == rhs) { P = {x, y, false}; break; }
+                    if (mulmod(y, y, p) == rhs) {
+                        P = {x, y, false};
+                        break;
+                    }
             }
             const u64 a24 = to_mont(mulmod((A + 2) % p, inv_prime(4, p), p), m);
             const u64 px = to_mont(P.x, m);
@@ -164,7 +167,11 @@ struct test_curve {
 };
 
 // Suyama's curves at both ends of their range, and table curves.
-const test_curve some_curves[] = {{false, 11}, {true, 0}, {true, 1}, {true, 2}, {false, 6},
+const test_curve some_curves[] = {{false, 11},
+                                  {true, 0},
+                                  {true, 1},
+                                  {true, 2},
+                                  {false, 6},
                                   {false, ecm_sigma(curve_seed(123456789), 0)},
                                   {false, ecm_sigma(~u64{0}, 399)}};
 
@@ -178,7 +185,8 @@ curve_start engine_start(test_curve c, const montgomery& m) {
 bool plain_start(test_curve t, u64 p, plain_curve& c) {
     if (t.table) {
         const rational_curve& r = torsion_curves[t.which];
-        if (r.a24_den % static_cast<std::int64_t>(p) == 0 || r.w_den % static_cast<std::int64_t>(p) == 0)
+        if (r.a24_den % static_cast<std::int64_t>(p) == 0 ||
+            r.w_den % static_cast<std::int64_t>(p) == 0)
             return false;
         c = {plain_ratio(r.a24_num, r.a24_den, p), plain_ratio(r.w_num, r.w_den, p)};
         return true;
@@ -196,7 +204,6 @@ bool plain_start(test_curve t, u64 p, plain_curve& c) {
 }
 
 int legendre(u64 t, u64 p) { return t % p == 0 ? 0 : powmod(t, (p - 1) / 2, p) == 1 ? 1 : -1; }
-
 
 // The number of points of y^2 = x^3 + A x^2 + x over F_p, A = 4 a24 - 2.
 u64 curve_points(u64 a24, u64 p) {
@@ -253,14 +260,18 @@ void expect_curves_find_what_their_orders_allow() {
                 if (!slow_prime(q)) continue;
                 u64 power = 1;
                 while (power * q <= plan::b1) power *= q;
-                while (rest % q == 0 && power > 1) { rest /= q; power /= q; }
+                while (rest % q == 0 && power > 1) {
+                    rest /= q;
+                    power /= q;
+                }
             }
             // Stage 2 then finds p when rest is a baby j (then jP is the
             // zero point, and scaling the babies meets Z = 0 mod p), or
             // divides i*wheel +- j for a pair it tries: the giant and the
             // baby then agree.
             bool by_baby = false;
-            for (const std::uint32_t j : ecm_detail::baby.j) by_baby = by_baby || (rest > 1 && rest == j);
+            for (const std::uint32_t j : ecm_detail::baby.j)
+                by_baby = by_baby || (rest > 1 && rest == j);
             bool by_stage2 = false;
             for (int k = 0; k < plan::pair_count && rest > 1; ++k) {
                 const u64 g = (plan::table.pairs[k] >> 5) * u64{ecm_detail::wheel};
@@ -269,8 +280,9 @@ void expect_curves_find_what_their_orders_allow() {
             }
             const bool by_stage1 = rest == 1;
             const u64 d = ecm_curve<plan, Ops>(m, engine_start(k, m));
-            const std::string what = "p " + std::to_string(p) + " curve " + std::to_string(k.which) +
-                                     " order " + std::to_string(order) + " d " + std::to_string(d);
+            const std::string what = "p " + std::to_string(p) + " curve " +
+                                     std::to_string(k.which) + " order " + std::to_string(order) +
+                                     " d " + std::to_string(d);
             if (by_stage1 || by_baby || by_stage2) {
                 EXPECT_EQ(d, p) << what;
             } else if (d == p) {
@@ -340,7 +352,8 @@ void expect_curves_split(int bits, std::mt19937_64& rng) {
     for (const u64 n : balanced_semiprimes(bits, 40, rng)) {
         const montgomery m = mont_setup(n);
         u64 d = 1;
-        for (int k = 0; k < 100 && d == 1; ++k) d = ecm_curve<Plan, Ops>(m, nth_curve(m, curve_seed(n), k));
+        for (int k = 0; k < 100 && d == 1; ++k)
+            d = ecm_curve<Plan, Ops>(m, nth_curve(m, curve_seed(n), k));
         ASSERT_TRUE(d > 1 && d < n && n % d == 0) << n << " (" << bits << " bits) gave " << d;
         EXPECT_TRUE(is_prime(d) && is_prime(n / d)) << n;
     }
@@ -367,7 +380,8 @@ TEST(Ecm, CurvesSplitBalancedProductsOfEachSize) {
 // from sizes where a curve often finds both primes at once (and the careful
 // run separates them) to sizes where it mostly finds neither.
 template <typename Plan, typename Ops>
-void expect_pairs_agree_with_single_curves(int lowest_bits, int highest_bits, std::mt19937_64& rng) {
+void expect_pairs_agree_with_single_curves(int lowest_bits, int highest_bits,
+                                           std::mt19937_64& rng) {
     int found[3] = {0, 0, 0};  // by the first curve, by the second, by neither
     for (int i = 0; i < 400; ++i) {
         const int bits = lowest_bits + i % (highest_bits - lowest_bits + 1);
@@ -377,7 +391,8 @@ void expect_pairs_agree_with_single_curves(int lowest_bits, int highest_bits, st
         const curve_start s0 = nth_curve(m, seed, 2 * i), s1 = nth_curve(m, seed, 2 * i + 1);
         if (s0.g == 1 && s1.g == 1) {
             const auto& t = Plan::table;
-            const std::array<xz_point, 2> both = ladder<Ops, 2>({s0.x, s1.x}, t.k, t.bits, {s0.a24, s1.a24}, m);
+            const std::array<xz_point, 2> both =
+                ladder<Ops, 2>({s0.x, s1.x}, t.k, t.bits, {s0.a24, s1.a24}, m);
             const xz_point one = ladder<Ops>(s0.x, t.k, t.bits, s0.a24, m);
             const xz_point other = ladder<Ops>(s1.x, t.k, t.bits, s1.a24, m);
             EXPECT_TRUE(both[0].x == one.x && both[0].z == one.z) << n;
@@ -441,9 +456,12 @@ TEST(Hart, FindsProperDivisorsOrNothing) {
             ++found;
         }
         // Measured: all 300 up to 30 bits, 297 at 32, 288 at 34, 38 at 38.
-        if (bits <= 32) EXPECT_GE(found, 290) << bits << " bits";
-        else if (bits <= 34) EXPECT_GE(found, 270) << bits << " bits";
-        else EXPECT_GT(found, 0) << bits << " bits";
+        if (bits <= 32)
+            EXPECT_GE(found, 290) << bits << " bits";
+        else if (bits <= 34)
+            EXPECT_GE(found, 270) << bits << " bits";
+        else
+            EXPECT_GT(found, 0) << bits << " bits";
     }
     // Squares and the largest n it takes.
     EXPECT_EQ(hart_one_line(u64{65521} * 65521), 65521u);
@@ -476,9 +494,12 @@ TEST(Montgomery, InverseAndWindowedPowerAgreeWithPlainArithmetic) {
             EXPECT_EQ(from_mont(y[k], m), powmod(from_mont(bases[k], m), e, n))
                 << "base " << k << " e " << e << " n " << n;
         u64 lazy[3];  // the same powers as lazy forms
-        if (n < lazy_limit) mont_pow_lockstep<3, lazy_ops>(bases, e, m, lazy);
-        else if (n < half_lazy_limit) mont_pow_lockstep<3, half_lazy_ops>(bases, e, m, lazy);
-        else continue;
+        if (n < lazy_limit)
+            mont_pow_lockstep<3, lazy_ops>(bases, e, m, lazy);
+        else if (n < half_lazy_limit)
+            mont_pow_lockstep<3, half_lazy_ops>(bases, e, m, lazy);
+        else
+            continue;
         for (int k = 0; k < 3; ++k) {
             EXPECT_LT(lazy[k], 2 * n);
             EXPECT_EQ(lazy[k] % n, y[k]) << "base " << k << " e " << e << " n " << n;
@@ -492,7 +513,8 @@ TEST(Montgomery, GcdAgreesWithTheStandardLibrary) {
     std::vector<u64> values = {0, 1, 2, 3, 4, 6, 1u << 20, u64{1} << 63, ~u64{0}, ~u64{0} - 1};
     for (int i = 0; i < 200; ++i) values.push_back(rng() >> (rng() % 64));
     for (const u64 a : values)
-        for (const u64 b : {values[static_cast<std::size_t>(rng() % values.size())], a, rng() >> (rng() % 64)})
+        for (const u64 b :
+             {values[static_cast<std::size_t>(rng() % values.size())], a, rng() >> (rng() % 64)})
             EXPECT_EQ(gcd(a, b), std::gcd(a, b)) << a << ", " << b;
 }
 
@@ -581,10 +603,13 @@ TEST(Ecm, TableCurvesHaveTorsionSixteenAndAPointOfInfiniteOrder) {
             EXPECT_EQ(from_mont(start.a24, m), c.a24) << "curve " << k << " p " << p;
             EXPECT_EQ(from_mont(start.x, m), c.x0) << "curve " << k << " p " << p;
             // B v^2 = f(w) has p + 1 + chi(B) sum_w chi(f(w)) points.
-            const long long sum = static_cast<long long>(curve_points(c.a24, p)) - static_cast<long long>(p) - 1;
-            const u64 points = static_cast<u64>(static_cast<long long>(p) + 1 + legendre(B, p) * sum);
+            const long long sum =
+                static_cast<long long>(curve_points(c.a24, p)) - static_cast<long long>(p) - 1;
+            const u64 points =
+                static_cast<u64>(static_cast<long long>(p) + 1 + legendre(B, p) * sum);
             EXPECT_EQ(points % 16, 0u) << "curve " << k << " p " << p;
-            EXPECT_EQ(legendre(mulmod(curve_rhs(c.x0, A, p), B, p), p), 1) << "curve " << k << " p " << p;
+            EXPECT_EQ(legendre(mulmod(curve_rhs(c.x0, A, p), B, p), p), 1)
+                << "curve " << k << " p " << p;
             beyond_torsion = beyond_torsion || 16 % point_order(c, p) != 0;
         }
         EXPECT_TRUE(beyond_torsion) << "curve " << k;
@@ -665,7 +690,8 @@ void expect_careful_runs_separate() {
                 if (ecm_stages<plan, Ops>(m, start.a24, start.x) != n) continue;
                 const u64 d = ecm_stages<plan, Ops, true>(m, start.a24, start.x);
                 plain_curve cp{}, cq{};
-                ASSERT_TRUE(plain_start({false, sigma}, p, cp) && plain_start({false, sigma}, q, cq));
+                ASSERT_TRUE(plain_start({false, sigma}, p, cp) &&
+                            plain_start({false, sigma}, q, cq));
                 steps_window wp, wq;
                 const bool in_p = careful_stage1_steps<plan>(point_order(cp, p), wp);
                 const bool in_q = careful_stage1_steps<plan>(point_order(cq, q), wq);
@@ -732,4 +758,4 @@ TEST(MillerRabin, RejectsEveryStrongPseudoprimeToBaseTwoBelowTheLimit) {
     EXPECT_GT(found, 100);
 }
 
-} // namespace
+}  // namespace

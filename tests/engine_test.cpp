@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include <fenjie/factorize.hpp>
 #include "run_program.hpp"
+#include <fenjie/factorize.hpp>
 
 namespace {
 
@@ -37,9 +37,7 @@ constexpr u64 sieve_limit = long_run ? u64{1} << 26 : u64{1} << 21;
 constexpr int random_sample = long_run ? 3'000'000 : 30'000;
 constexpr int uniform_sample = long_run ? 2'000'000 : 20'000;
 
-std::vector<u64> as_vector(const factorization& f) {
-    return {f.prime, f.prime + f.count};
-}
+std::vector<u64> as_vector(const factorization& f) { return {f.prime, f.prime + f.count}; }
 
 std::vector<bool> prime_sieve(u64 limit) {
     std::vector<bool> prime(limit, true);
@@ -85,7 +83,8 @@ void expect_agrees_with_factor(const std::vector<u64>& numbers) {
         const u64 n = numbers[i];
         const bool ok = as_vector(factorize(n)) == expected[i];
         EXPECT_TRUE(ok) << "factorize(" << n << ")";
-        EXPECT_EQ(is_prime(n), expected[i].size() == 1 && expected[i][0] == n) << "is_prime(" << n << ")";
+        EXPECT_EQ(is_prime(n), expected[i].size() == 1 && expected[i][0] == n)
+            << "is_prime(" << n << ")";
         mismatches += !ok;
     }
 }
@@ -120,16 +119,16 @@ TEST(Engine, KnownFactorisations) {
         std::vector<u64> factors;
     } cases[] = {
         {30, {2, 3, 5}},
-        {9223372036854775807u, {7, 7, 73, 127, 337, 92737, 649657}},  // 2^63 - 1
+        {9223372036854775807u, {7, 7, 73, 127, 337, 92737, 649657}},    // 2^63 - 1
         {18446744073709551615u, {3, 5, 17, 257, 641, 65537, 6700417}},  // 2^64 - 1
         {9223372036854775808u, std::vector<u64>(63, 2)},                // 2^63
-        {9223372036854775783u, {9223372036854775783u}},  // the largest prime below 2^63
+        {9223372036854775783u, {9223372036854775783u}},    // the largest prime below 2^63
         {18446744073709551557u, {18446744073709551557u}},  // the largest prime below 2^64
         {8589934622u, {2, 4294967311u}},
         {1000000016000000063u, {1000000007, 1000000009}},
         {9223371994482243049u, {3037000493u, 3037000493u}},
         {3825123056546413051u, {149491, 747451, 34233211}},  // strong pseudoprime to bases 2..23
-        {4759123141u, {48781, 97561}},  // strong pseudoprime to 2, 7 and 61
+        {4759123141u, {48781, 97561}},                       // strong pseudoprime to 2, 7 and 61
     };
     for (const auto& c : cases) EXPECT_EQ(as_vector(factorize(c.n)), c.factors) << c.n;
 }
@@ -138,17 +137,24 @@ TEST(Engine, KnownFactorisations) {
 // powers, balanced semiprimes, numbers at the top of the range.
 std::vector<u64> hard_cases() {
     std::vector<u64> v;
-    auto prev_prime = [](u64 n) { while (!is_prime(n)) --n; return n; };
-    auto next_prime = [](u64 n) { while (!is_prime(n)) ++n; return n; };
+    auto prev_prime = [](u64 n) {
+        while (!is_prime(n)) --n;
+        return n;
+    };
+    auto next_prime = [](u64 n) {
+        while (!is_prime(n)) ++n;
+        return n;
+    };
 
     // Strong pseudoprimes to base 2, and to several bases at once.
-    for (u64 n : {2047ull, 3277ull, 4033ull, 4681ull, 8321ull, 1373653ull, 25326001ull,
-                  3215031751ull, 2152302898747ull, 3474749660383ull, 341550071728321ull,
-                  3825123056546413051ull})
+    for (u64 n :
+         {2047ull, 3277ull, 4033ull, 4681ull, 8321ull, 1373653ull, 25326001ull, 3215031751ull,
+          2152302898747ull, 3474749660383ull, 341550071728321ull, 3825123056546413051ull})
         v.push_back(n);
     // Carmichael numbers: small ones, and Chernick's (6k+1)(12k+1)(18k+1)
     // with all three factors prime, up to the top of the range.
-    for (u64 n : {561ull, 1105ull, 1729ull, 2465ull, 2821ull, 6601ull, 8911ull, 41041ull, 825265ull})
+    for (u64 n :
+         {561ull, 1105ull, 1729ull, 2465ull, 2821ull, 6601ull, 8911ull, 41041ull, 825265ull})
         v.push_back(n);
     for (u64 k = 1; k < 1'000'000 && v.size() < 200; ++k) {
         const u64 a = 6 * k + 1, b = 12 * k + 1, c = 18 * k + 1;
@@ -160,7 +166,8 @@ std::vector<u64> hard_cases() {
     for (u64 p = 2097143; v.size() < 250; p = prev_prime(p - 1)) v.push_back(p * p * p);
     for (u64 p = 4294967291; v.size() < 260; p = prev_prime(p - 1)) v.push_back(p * p);
     // Products of two primes near 2^31.5, and of three near 2^21.
-    for (u64 p = 3037000499, q = 3037000507; v.size() < 300; p = prev_prime(p - 1), q = next_prime(q + 1))
+    for (u64 p = 3037000499, q = 3037000507; v.size() < 300;
+         p = prev_prime(p - 1), q = next_prime(q + 1))
         v.push_back(prev_prime(p) * next_prime(q - 50));
     for (u64 p = 2097143; v.size() < 320; p = prev_prime(p - 1))
         v.push_back(p * next_prime(p + 1) * next_prime(next_prime(p + 1) + 1));
@@ -236,4 +243,4 @@ TEST_F(AgainstFactor, SeededUniform63BitSampleAgreesWithFactor) {
     expect_agrees_with_factor(v);
 }
 
-} // namespace
+}  // namespace

@@ -155,7 +155,8 @@ bool plain_strong_lucas(u64 n) {
 
 TEST(Primality, JacobiAgreesWithEulersCriterion) {
     for (u64 n = 3; n < 3000; n += 2)
-        for (long long a : {-11LL, -7LL, -1LL, 0LL, 1LL, 2LL, 3LL, 5LL, 9LL, 13LL, 1000LL, 2999LL}) {
+        for (long long a :
+             {-11LL, -7LL, -1LL, 0LL, 1LL, 2LL, 3LL, 5LL, 9LL, 13LL, 1000LL, 2999LL}) {
             const u64 r = residue_of(a, n);
             EXPECT_EQ(jacobi(r, n), jacobi_by_factors(a, n)) << a << " / " << n;
             EXPECT_EQ(plain_jacobi(a, n), jacobi_by_factors(a, n)) << a << " / " << n;
@@ -252,8 +253,9 @@ TEST(Primality, EachSetRejectsTheStrongPseudoprimesAndCarmichaelNumbers) {
 TEST(Primality, EachSetAcceptsThePrimesOfItsRange) {
     static constexpr u64 small_set[] = {2, 7, 61};
     static constexpr u64 middle_set[] = {2, 13, 23, 1662803};
-    for (const u64 from : {u64{63}, u64{4759123141u} - 20000, u64{1662805}, u64{1122004669633u} - 20000,
-                           u64{1122004669633u}, half_lazy_limit - 20000, (u64{1} << 63) - 20000}) {
+    for (const u64 from :
+         {u64{63}, u64{4759123141u} - 20000, u64{1662805}, u64{1122004669633u} - 20000,
+          u64{1122004669633u}, half_lazy_limit - 20000, (u64{1} << 63) - 20000}) {
         for (u64 n = from | 1; n < from + 20000; n += 2) {
             const bool prime = reference_prime(n);
             const montgomery m = mont_setup(n);
@@ -269,4 +271,4 @@ TEST(Primality, EachSetAcceptsThePrimesOfItsRange) {
     }
 }
 
-} // namespace
+}  // namespace

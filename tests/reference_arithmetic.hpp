@@ -21,4 +21,4 @@ inline u64 powmod(u64 a, u64 e, u64 n) {
     return r;
 }
 
-} // namespace fenjie_test
+}  // namespace fenjie_test

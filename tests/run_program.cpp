@@ -17,7 +17,8 @@ namespace {
 
 std::string temp_path(const char* tag) {
     const char* dir = std::getenv("TMPDIR");
-    std::string path = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/fenjie-" + tag + "-XXXXXX";
+    std::string path =
+        std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/fenjie-" + tag + "-XXXXXX";
     const int fd = mkstemp(path.data());
     if (fd < 0) std::abort();
     close(fd);
@@ -29,7 +30,7 @@ std::string slurp(const std::string& path) {
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
-} // namespace
+}  // namespace
 
 run_result run_program(const std::vector<std::string>& argv, const std::string& input) {
     return run_program(argv, input, run_options{});
@@ -60,8 +61,10 @@ run_result run_program(const std::vector<std::string>& argv, const std::string& 
         const int err = open(err_path.c_str(), O_WRONLY | O_TRUNC);
         dup2(out, 1);
         dup2(err, 2);
-        if (options.close_stdin) close(0);
-        else dup2(in, 0);
+        if (options.close_stdin)
+            close(0);
+        else
+            dup2(in, 0);
         std::vector<char*> args;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
@@ -73,7 +76,8 @@ run_result run_program(const std::vector<std::string>& argv, const std::string& 
         close(pipe_ends[1]);
         char buffer[4096];
         while (r.out.size() < static_cast<std::size_t>(options.reader_takes)) {
-            const std::size_t want = std::min(sizeof buffer, static_cast<std::size_t>(options.reader_takes) - r.out.size());
+            const std::size_t want = std::min(
+                sizeof buffer, static_cast<std::size_t>(options.reader_takes) - r.out.size());
             const ssize_t n = read(pipe_ends[0], buffer, want);
             if (n <= 0) break;
             r.out.append(buffer, static_cast<std::size_t>(n));
@@ -112,4 +116,4 @@ std::vector<std::string> fenjie_command() {
 
 bool windows_line_ends() { return std::getenv("FENJIE_WINDOWS") != nullptr; }
 
-} // namespace fenjie_test
+}  // namespace fenjie_test

@@ -51,4 +51,4 @@ std::vector<std::string> fenjie_command();
 // runtime writes each line feed as CR LF.
 bool windows_line_ends();
 
-} // namespace fenjie_test
+}  // namespace fenjie_test

@@ -63,7 +63,9 @@ struct input_file {
             stream.write(block.data(), static_cast<std::streamsize>(n));
         }
     }
-    void add(const std::string& s) { stream.write(s.data(), static_cast<std::streamsize>(s.size())); }
+    void add(const std::string& s) {
+        stream.write(s.data(), static_cast<std::streamsize>(s.size()));
+    }
     const std::string& done() {
         stream.close();
         return path;
@@ -118,15 +120,24 @@ INSTANTIATE_TEST_SUITE_P(
         // Out of range after its 19th digit: the run ends there, without
         // reading the rest of the line.
         huge_case{"digits_line",
-                  [](input_file& f) { f.repeat("1234567890", hundred_mb); f.add("\n30\n"); },
+                  [](input_file& f) {
+                      f.repeat("1234567890", hundred_mb);
+                      f.add("\n30\n");
+                  },
                   banner + prompt},
         // White space of every kind is skipped, and brings no prompt.
         huge_case{"blanks_before_number",
-                  [](input_file& f) { f.repeat(" \t\n\v\f\r", hundred_mb); f.add("30\n"); },
+                  [](input_file& f) {
+                      f.repeat(" \t\n\v\f\r", hundred_mb);
+                      f.add("30\n");
+                  },
                   banner + prompt + result(30, {2, 3, 5}) + prompt},
         // Leading zeros count for nothing, however many.
         huge_case{"zeros_before_number",
-                  [](input_file& f) { f.repeat("0", hundred_mb); f.add("30\n"); },
+                  [](input_file& f) {
+                      f.repeat("0", hundred_mb);
+                      f.add("30\n");
+                  },
                   banner + prompt + result(30, {2, 3, 5}) + prompt},
         huge_case{"zeros_before_largest",
                   [](input_file& f) {
@@ -206,7 +217,8 @@ std::string random_stream(std::uint32_t seed, std::size_t numbers) {
         s += static_cast<char>('2' + below(8));
         for (std::uint64_t d = 1; d < digits; ++d) s += static_cast<char>('0' + below(10));
         char end;
-        do end = static_cast<char>(below(256)); while (end >= '0' && end <= '9');
+        do end = static_cast<char>(below(256));
+        while (end >= '0' && end <= '9');
         s += end;
         for (std::uint64_t b = below(4); b > 0; --b) s += " \t\n\v\f\r"[below(6)];
     }
@@ -237,7 +249,8 @@ TEST(RandomBytes, DialogueAgreesWithModel) {
 // --- Several threads --------------------------------------------------------
 
 // Runs fenjie on `input`, or on `args`, with --jobs=N.
-run_result with_jobs(unsigned jobs, const std::string& input, const std::vector<std::string>& args = {}) {
+run_result with_jobs(unsigned jobs, const std::string& input,
+                     const std::vector<std::string>& args = {}) {
     std::vector<std::string> argv = fenjie_command();
     argv.push_back("--jobs=" + std::to_string(jobs));
     argv.insert(argv.end(), args.begin(), args.end());
@@ -250,8 +263,8 @@ run_result with_jobs(unsigned jobs, const std::string& input, const std::vector<
 // random streams end in random bytes.
 TEST(Jobs, SameBytesOnOneAndEightThreads) {
     std::mt19937_64 rng(13);
-    const std::uint64_t primes[] = {2147483647, 2147483629, 2147483587, 2147483579,
-                                    3037000493, 3037000453};
+    const std::uint64_t primes[] = {2147483647, 2147483629, 2147483587,
+                                    2147483579, 3037000493, 3037000453};
     const auto hard = [&] { return std::to_string(primes[rng() % 4] * primes[4 + rng() % 2]); };
     std::vector<std::string> inputs;
     for (std::uint32_t seed : {21u, 22u}) inputs.push_back(random_stream(seed, 20000));
@@ -262,9 +275,9 @@ TEST(Jobs, SameBytesOnOneAndEightThreads) {
             s += pick == 0 ? hard() : std::to_string(rng() >> (pick * 7 + 1));
             s += " \n\t,"[rng() % 4];
         }
-        if (k == 1) s += "1\n30\n";       // ends at a 1
-        if (k == 2) s += "x12\n30\n";     // ends at a byte that is no number
-        if (k == 3) s += std::string("12\n\0" "30\n", 7);  // ends at a NUL
+        if (k == 1) s += "1\n30\n";                            // ends at a 1
+        if (k == 2) s += "x12\n30\n";                          // ends at a byte that is no number
+        if (k == 3) s += std::string("12\n") + '\0' + "30\n";  // ends at a NUL
         inputs.push_back(s);
     }
     for (std::size_t k = 0; k < inputs.size(); ++k) {
@@ -280,7 +293,9 @@ TEST(Jobs, SameBytesOnOneAndEightThreads) {
     std::vector<std::string> args;
     for (int i = 0; i < 2000; ++i) {
         const std::uint64_t pick = rng() % 10;
-        args.push_back(pick == 0 ? hard() : pick == 1 ? "bad" + std::to_string(i) : std::to_string(rng() >> 1));
+        args.push_back(pick == 0   ? hard()
+                       : pick == 1 ? "bad" + std::to_string(i)
+                                   : std::to_string(rng() >> 1));
     }
     const run_result one = with_jobs(1, "", args);
     const run_result eight = with_jobs(8, "", args);
@@ -363,8 +378,10 @@ TEST_P(ReaderGoesAway, StopsAtOnceWithFailure) {
     std::string expected = banner;
     while (expected.size() < 100) expected += prompt + result(12, {2, 2, 3});
     EXPECT_EQ(r.out, expected.substr(0, 100));
-    if (GetParam().ignore_sigpipe) EXPECT_EQ(r.status, 1);
-    else EXPECT_TRUE(r.status == 128 + SIGPIPE || r.status == 1) << "status " << r.status;
+    if (GetParam().ignore_sigpipe)
+        EXPECT_EQ(r.status, 1);
+    else
+        EXPECT_TRUE(r.status == 128 + SIGPIPE || r.status == 1) << "status " << r.status;
     EXPECT_EQ(r.err, "");
     EXPECT_LE(r.input_read, static_cast<long long>(megabyte)) << "went on reading";
 }
@@ -376,4 +393,4 @@ INSTANTIATE_TEST_SUITE_P(Streams, ReaderGoesAway,
                              return std::string(i.param.name);
                          });
 
-} // namespace
+}  // namespace

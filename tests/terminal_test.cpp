@@ -43,7 +43,8 @@ using clock_type = std::chrono::steady_clock;
 bool read_until_size(int fd, std::string& got, std::size_t size) {
     const auto deadline = clock_type::now() + std::chrono::seconds(10);
     while (got.size() < size) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now());
         if (left.count() <= 0) return false;
         pollfd p{fd, POLLIN, 0};
         const int ready = poll(&p, 1, static_cast<int>(left.count()));
@@ -87,10 +88,10 @@ void write_all(int fd, const std::string& s) {
 
 struct locale_case {
     const char* name;
-    const char* lc_all;    // nullptr: unset
+    const char* lc_all;  // nullptr: unset
     const char* lc_ctype;
     const char* lang;
-    bool utf8;             // whether the texts must come out in UTF-8
+    bool utf8;  // whether the texts must come out in UTF-8
 };
 
 void PrintTo(const locale_case& c, std::ostream* os) { *os << c.name; }
@@ -103,7 +104,8 @@ TEST_P(Terminal, ShowsTextsInTheLocalesEncoding) {
     const texts& t = c.utf8 ? utf8 : gbk;
 
     int master = -1;
-    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);  // default termios: echo, icrnl, onlcr
+    const pid_t pid =
+        forkpty(&master, nullptr, nullptr, nullptr);  // default termios: echo, icrnl, onlcr
     ASSERT_GE(pid, 0) << "no pseudo-terminal: " << std::strerror(errno);
     if (pid == 0) {
         for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) unsetenv(name);
@@ -116,8 +118,8 @@ TEST_P(Terminal, ShowsTextsInTheLocalesEncoding) {
     // Enter sends CR; the terminal hands the program LF and echoes CR LF.
     std::string screen;
     std::string expected = crlf(t.banner + t.prompt);
-    const std::vector<std::pair<std::string, std::string>> dialogue = {
-        {"30", "30 = 2*3*5"}, {"12", "12 = 2*2*3"}};
+    const std::vector<std::pair<std::string, std::string>> dialogue = {{"30", "30 = 2*3*5"},
+                                                                       {"12", "12 = 2*2*3"}};
     bool in_step = true;
     for (const auto& [typed, shown] : dialogue) {
         in_step = read_until_size(master, screen, expected.size()) && screen == expected;
@@ -134,10 +136,10 @@ TEST_P(Terminal, ShowsTextsInTheLocalesEncoding) {
             // and the kernel may drop all or the end of that echo: fenjie can
             // read the line, end and close the terminal before it is sent.
             const std::string echo = crlf("1\n");
-            const bool echo_cut = screen.size() >= expected.size() &&
-                                  screen.compare(0, expected.size(), expected) == 0 &&
-                                  echo.compare(0, screen.size() - expected.size(), screen,
-                                               expected.size()) == 0;
+            const bool echo_cut =
+                screen.size() >= expected.size() &&
+                screen.compare(0, expected.size(), expected) == 0 &&
+                echo.compare(0, screen.size() - expected.size(), screen, expected.size()) == 0;
             expected = echo_cut ? screen : expected + echo;
         }
     }
@@ -150,15 +152,15 @@ TEST_P(Terminal, ShowsTextsInTheLocalesEncoding) {
 // The first of LC_ALL, LC_CTYPE and LANG that is set and not empty decides.
 INSTANTIATE_TEST_SUITE_P(
     Locales, Terminal,
-    testing::Values(
-        locale_case{"lang_utf8", nullptr, nullptr, "C.UTF-8", true},
-        locale_case{"lc_all_utf8_lowercase", "zh_CN.utf8", nullptr, "C", true},
-        locale_case{"c_locale", nullptr, nullptr, "C", false},
-        locale_case{"no_locale_set", nullptr, nullptr, nullptr, false},
-        locale_case{"gbk_locale", nullptr, nullptr, "zh_CN.GBK", false},
-        locale_case{"lc_all_c_over_utf8_lang", "C", nullptr, "en_US.UTF-8", false},
-        locale_case{"lc_ctype_utf8_over_gbk_lang", nullptr, "en_US.UTF-8", "zh_CN.GBK", true},
-        locale_case{"empty_lc_all_ignored", "", nullptr, "C.UTF-8", true}),
+    testing::Values(locale_case{"lang_utf8", nullptr, nullptr, "C.UTF-8", true},
+                    locale_case{"lc_all_utf8_lowercase", "zh_CN.utf8", nullptr, "C", true},
+                    locale_case{"c_locale", nullptr, nullptr, "C", false},
+                    locale_case{"no_locale_set", nullptr, nullptr, nullptr, false},
+                    locale_case{"gbk_locale", nullptr, nullptr, "zh_CN.GBK", false},
+                    locale_case{"lc_all_c_over_utf8_lang", "C", nullptr, "en_US.UTF-8", false},
+                    locale_case{"lc_ctype_utf8_over_gbk_lang", nullptr, "en_US.UTF-8", "zh_CN.GBK",
+                                true},
+                    locale_case{"empty_lc_all_ignored", "", nullptr, "C.UTF-8", true}),
     [](const testing::TestParamInfo<locale_case>& info) { return std::string(info.param.name); });
 
 // --- Over two pipes ----------------------------------------------------------
@@ -190,7 +192,8 @@ TEST(Pipes, EachPromptArrivesBeforeTheAnswerIsSent) {
     bool in_step = read_until_size(out, got, expected.size()) && got == expected;
     // The last answer has no line end: the blank after 12 must be enough.
     const std::vector<std::pair<std::string, std::string>> dialogue = {
-        {"30\n", "30 = 2*3*5"}, {"1000000016000000063\n", "1000000016000000063 = 1000000007*1000000009"},
+        {"30\n", "30 = 2*3*5"},
+        {"1000000016000000063\n", "1000000016000000063 = 1000000007*1000000009"},
         {"12 ", "12 = 2*2*3"}};
     for (const auto& [sent, shown] : dialogue) {
         if (!in_step) break;
@@ -208,4 +211,4 @@ TEST(Pipes, EachPromptArrivesBeforeTheAnswerIsSent) {
     EXPECT_EQ(wait_status(pid), in_step ? 0 : 128 + SIGKILL);
 }
 
-} // namespace
+}  // namespace

@@ -45,4 +45,4 @@ TEST(Texts, DialogueTextsHaveTheirKnownLengths) {
     EXPECT_EQ(fenjie::times.utf8, "\xc3\x97");
 }
 
-} // namespace
+}  // namespace

@@ -122,4 +122,4 @@ struct factorization {
 factorization factorize(std::uint64_t n);
 bool is_prime(std::uint64_t n);
 
-} // namespace fenjie
+}  // namespace fenjie

@@ -94,16 +94,20 @@ bpsw_result run(const montgomery& m, std::uint64_t q) {
 
         const bool bit = ((dl >> i) & 1) != 0;
         std::uint64_t qk1 = 0;  // Q^(k+1)
-        if constexpr (q_is_minus_one) qk1 = qk == m.one ? minus_one : m.one;
-        else qk1 = Ops::mul(qk, q, m);
+        if constexpr (q_is_minus_one)
+            qk1 = qk == m.one ? minus_one : m.one;
+        else
+            qk1 = Ops::mul(qk, q, m);
         const std::uint64_t odd = Ops::sub(Ops::mul(v0, v1, m), qk, m);  // V_(2k+1)
         const std::uint64_t x = bit ? v1 : v0;
         const std::uint64_t qx = bit ? qk1 : qk;
         const std::uint64_t even = Ops::sub(Ops::sub(Ops::mul(x, x, m), qx, m), qx, m);
         v0 = bit ? odd : even;
         v1 = bit ? even : odd;
-        if constexpr (q_is_minus_one) qk = bit ? minus_one : m.one;  // Q^(2k + bit)
-        else qk = Ops::mul(qk, qx, m);
+        if constexpr (q_is_minus_one)
+            qk = bit ? minus_one : m.one;  // Q^(2k + bit)
+        else
+            qk = Ops::mul(qk, qx, m);
     }
 
     std::uint64_t x = Ops::reduce(Ops::mul(y, m.one, m), m);  // y may be a sum
@@ -115,8 +119,8 @@ bpsw_result run(const montgomery& m, std::uint64_t q) {
     }
 
     // n | U_d exactly when 2 V_(d+1) = V_d; then V_(d 2^r) for r < sl.
-    bool lucas = Ops::reduce(Ops::sub(Ops::add(v1, v1, m), v0, m), m) == 0 ||
-                 Ops::reduce(v0, m) == 0;
+    bool lucas =
+        Ops::reduce(Ops::sub(Ops::add(v1, v1, m), v0, m), m) == 0 || Ops::reduce(v0, m) == 0;
     for (int r = 1; r < sl && !lucas; ++r) {
         v0 = Ops::sub(Ops::sub(Ops::mul(v0, v0, m), qk, m), qk, m);
         qk = Ops::mul(qk, qk, m);
@@ -125,7 +129,7 @@ bpsw_result run(const montgomery& m, std::uint64_t q) {
     return {base2, lucas};
 }
 
-} // namespace bpsw_detail
+}  // namespace bpsw_detail
 
 // Precondition: n = m.n odd, n > 61, and n below the limit of Ops, which
 // must keep sums and differences valid inputs of further sums and
@@ -142,7 +146,8 @@ bpsw_result bpsw_tests(const montgomery& m) {
     // passed over.
     std::int64_t d_signed = 5;
     for (int tries = 0;; ++tries) {
-        const std::uint64_t magnitude = static_cast<std::uint64_t>(d_signed < 0 ? -d_signed : d_signed);
+        const std::uint64_t magnitude =
+            static_cast<std::uint64_t>(d_signed < 0 ? -d_signed : d_signed);
         const std::uint64_t residue = d_signed < 0 ? n - magnitude % n : magnitude % n;
         const int j = jacobi(residue, n);
         if (j == -1) break;
@@ -153,7 +158,8 @@ bpsw_result bpsw_tests(const montgomery& m) {
     if (d_signed == 5) return bpsw_detail::run<Ops, true>(m, 0);
     // Q = (1 - D)/4: D = 1 mod 4 for every D of the sequence.
     const std::int64_t q_signed = (1 - d_signed) / 4;
-    const std::uint64_t q_magnitude = static_cast<std::uint64_t>(q_signed < 0 ? -q_signed : q_signed);
+    const std::uint64_t q_magnitude =
+        static_cast<std::uint64_t>(q_signed < 0 ? -q_signed : q_signed);
     const std::uint64_t q_abs = to_mont(q_magnitude, m);
     return bpsw_detail::run<Ops, false>(m, q_signed < 0 && q_abs != 0 ? n - q_abs : q_abs);
 }
@@ -165,4 +171,4 @@ bool bpsw(const montgomery& m) {
     return r.base2 && r.lucas;
 }
 
-} // namespace fenjie
+}  // namespace fenjie

@@ -36,10 +36,10 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "torsion_curves.hpp"
 #include "gcd.hpp"
 #include "montgomery.hpp"
 #include "pollard_rho.hpp"
+#include "torsion_curves.hpp"
 #include "trial_division.hpp"
 
 namespace fenjie {
@@ -73,7 +73,8 @@ template <typename Ops>
 // Four products and two squarings; one product fewer when ZD = 1
 // (xadd_unit).
 template <typename Ops>
-[[gnu::always_inline]] inline xz_point xadd(xz_point p, xz_point q, xz_point d, const montgomery& m) {
+[[gnu::always_inline]] inline xz_point xadd(xz_point p, xz_point q, xz_point d,
+                                            const montgomery& m) {
     const std::uint64_t u = Ops::mul(Ops::sub(p.x, p.z, m), Ops::add(q.x, q.z, m), m);
     const std::uint64_t v = Ops::mul(Ops::add(p.x, p.z, m), Ops::sub(q.x, q.z, m), m);
     const std::uint64_t sum = Ops::add(u, v, m), difference = Ops::sub(u, v, m);
@@ -95,8 +96,10 @@ template <typename Ops>
 [[gnu::always_inline]] inline void cswap(xz_point& a, xz_point& b, std::uint64_t mask) {
     const std::uint64_t sx = (a.x ^ b.x) & mask;
     const std::uint64_t sz = (a.z ^ b.z) & mask;
-    a.x ^= sx; b.x ^= sx;
-    a.z ^= sz; b.z ^= sz;
+    a.x ^= sx;
+    b.x ^= sx;
+    a.z ^= sz;
+    b.z ^= sz;
 }
 
 // Precondition: bits >= 1 is the bit length of the scalar k held in
@@ -116,9 +119,9 @@ template <typename Ops>
 // for two in lockstep; in lazy arithmetic (below 2^60) about 15% less a
 // curve.
 template <typename Ops, int Lanes>
-std::array<xz_point, Lanes> ladder(const std::array<std::uint64_t, Lanes>& x, const std::uint64_t* k,
-                                   int bits, const std::array<std::uint64_t, Lanes>& a24,
-                                   const montgomery& m) {
+std::array<xz_point, Lanes>
+ladder(const std::array<std::uint64_t, Lanes>& x, const std::uint64_t* k, int bits,
+       const std::array<std::uint64_t, Lanes>& a24, const montgomery& m) {
     std::array<xz_point, Lanes> r0, r1;
     for (int c = 0; c < Lanes; ++c) {
         r0[c] = {x[c], m.one};
@@ -147,14 +150,19 @@ std::array<xz_point, Lanes> ladder(const std::array<std::uint64_t, Lanes>& x, co
 
 // One curve's ladder.
 template <typename Ops>
-xz_point ladder(std::uint64_t x, const std::uint64_t* k, int bits, std::uint64_t a24, const montgomery& m) {
+xz_point ladder(std::uint64_t x, const std::uint64_t* k, int bits, std::uint64_t a24,
+                const montgomery& m) {
     return ladder<Ops, 1>({x}, k, bits, {a24}, m)[0];
 }
 
 namespace ecm_detail {
 
 constexpr std::uint32_t gcd32(std::uint32_t a, std::uint32_t b) {
-    while (b != 0) { const std::uint32_t t = a % b; a = b; b = t; }
+    while (b != 0) {
+        const std::uint32_t t = a % b;
+        a = b;
+        b = t;
+    }
     return a;
 }
 
@@ -164,7 +172,9 @@ constexpr std::uint32_t gcd32(std::uint32_t a, std::uint32_t b) {
 inline constexpr std::uint32_t wheel = 210;
 inline constexpr int babies = 24;  // phi(210) / 2
 
-struct residues { std::uint32_t j[babies]; };
+struct residues {
+    std::uint32_t j[babies];
+};
 constexpr residues baby_residues() {
     residues r{};
     int k = 0;
@@ -174,7 +184,7 @@ constexpr residues baby_residues() {
 }
 inline constexpr residues baby = baby_residues();
 
-} // namespace ecm_detail
+}  // namespace ecm_detail
 
 // The bounds of one ECM setting and what they imply, computed at compile
 // time.
@@ -317,7 +327,8 @@ inline curve_start suyama_start(const montgomery& m, std::uint64_t sigma) {
 
 // |v| < R/2.  The form of the integer v mod n.
 inline std::uint64_t signed_form(std::int64_t v, const montgomery& m) {
-    const std::uint64_t magnitude = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    const std::uint64_t magnitude =
+        v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
     const std::uint64_t f = to_mont(magnitude, m);  // any value below R is accepted
     return v < 0 && f != 0 ? m.n - f : f;
 }
@@ -403,8 +414,10 @@ inline std::uint64_t first_gcd(const std::uint64_t* v, int count, std::uint64_t 
     int lo = 0, hi = count - 1;  // the least such i is in [lo, hi]
     while (lo < hi) {
         const int mid = lo + (hi - lo) / 2;
-        if (gcd(v[mid], n) != 1) hi = mid;
-        else lo = mid + 1;
+        if (gcd(v[mid], n) != 1)
+            hi = mid;
+        else
+            lo = mid + 1;
     }
     return gcd(v[lo], n);
 }
@@ -413,7 +426,8 @@ inline std::uint64_t first_gcd(const std::uint64_t* v, int count, std::uint64_t 
 // (x0[c] : 1) on the curve a24[c] multiplied by k, then doubled `twos`
 // times.
 template <typename Plan, typename Ops, int Lanes>
-std::array<xz_point, Lanes> ecm_stage1(const montgomery& m, const std::array<std::uint64_t, Lanes>& a24,
+std::array<xz_point, Lanes> ecm_stage1(const montgomery& m,
+                                       const std::array<std::uint64_t, Lanes>& a24,
                                        const std::array<std::uint64_t, Lanes>& x0) {
     const auto& t = Plan::table;
     std::array<xz_point, Lanes> p = ladder<Ops, Lanes>(x0, t.k, t.bits, a24, m);
@@ -444,7 +458,7 @@ std::uint64_t ecm_stage2(const montgomery& m, std::uint64_t a24, xz_point p) {
     // places back as difference: two chains that do not wait for each
     // other, which the processor overlaps.
     constexpr int babies = ecm_detail::babies;
-    constexpr int points = babies + Plan::giants;  // babies, then giants 1..
+    constexpr int points = babies + Plan::giants;         // babies, then giants 1..
     constexpr int multiples = ecm_detail::wheel / 2 / 3;  // 35
     xz_point pt[points];
     xz_point giant1;  // wheel * P
@@ -454,7 +468,7 @@ std::uint64_t ecm_stage2(const montgomery& m, std::uint64_t a24, xz_point p) {
         const xz_point p6 = xdbl<Ops>(p3, a24, m);
         xz_point mult[multiples];
         mult[0] = p;
-        mult[1] = xadd<Ops>(p3, p2, p, m);  // 5P
+        mult[1] = xadd<Ops>(p3, p2, p, m);             // 5P
         mult[2] = xadd<Ops>(mult[0], p6, mult[1], m);  // 7P = P + 6P, difference -5P
         mult[3] = xadd<Ops>(mult[1], p6, mult[0], m);  // 11P = 5P + 6P, difference -P
         for (int c = 4; c < multiples; ++c) mult[c] = xadd<Ops>(mult[c - 2], p6, mult[c - 4], m);
@@ -514,14 +528,13 @@ std::uint64_t ecm_stage2(const montgomery& m, std::uint64_t a24, xz_point p) {
     x[0] = Ops::mul(pt[0].x, inv[0], m);
     const std::uint64_t* const gx = x + babies - 1;  // gx[i]: giant i
 
-    auto term = [&](int k) {
-        return Ops::sub(gx[t.pairs[k] >> 5], x[t.pairs[k] & 31], m);
-    };
+    auto term = [&](int k) { return Ops::sub(gx[t.pairs[k] >> 5], x[t.pairs[k] & 31], m); };
     if constexpr (careful) {
         constexpr int count = Plan::pair_count > 0 ? Plan::pair_count : 1;
         std::uint64_t running[count];
         std::uint64_t product = m.one;
-        for (int k = 0; k < Plan::pair_count; ++k) running[k] = product = Ops::mul(product, term(k), m);
+        for (int k = 0; k < Plan::pair_count; ++k)
+            running[k] = product = Ops::mul(product, term(k), m);
         if (Plan::pair_count == 0 || gcd(product, n) == 1) return 1;
         g = first_gcd(running, Plan::pair_count, n);
         return g == n ? 1 : g;
@@ -675,4 +688,4 @@ std::uint64_t ecm_split(std::uint64_t n, int curves) {
     return pollard_brent<Ops>(n);
 }
 
-} // namespace fenjie
+}  // namespace fenjie

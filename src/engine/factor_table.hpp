@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <iterator>
 #include <cstdint>
+#include <iterator>
 
 #include "trial_division.hpp"
 
@@ -48,7 +48,7 @@ inline const factor_table& the_factor_table() {
     return table;
 }
 
-} // namespace detail
+}  // namespace detail
 
 // Precondition: n odd, n < table_limit.  Calls push(p) for each prime
 // factor p of n, ascending, as often as it divides n.
@@ -71,4 +71,4 @@ inline bool is_prime_by_table(std::uint64_t n) {
     return detail::the_factor_table().smallest[n / 2] == detail::prime_mark;
 }
 
-} // namespace fenjie
+}  // namespace fenjie

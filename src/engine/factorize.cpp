@@ -6,8 +6,8 @@
 #include "ecm.hpp"
 #include "factor_table.hpp"
 #include "hart_one_line.hpp"
-#include "primality.hpp"
 #include "pollard_rho.hpp"
+#include "primality.hpp"
 #include "trial_division.hpp"
 
 namespace fenjie {
@@ -39,9 +39,7 @@ static_assert(trial_primes[15].p == 59 && trial_primes[127].p == 727);
 // Precondition: n odd, n has no prime factor below trial_bound, n > 1.
 // Returns whether n is prime.  Below trial_bound^2 such an n is prime: a
 // composite would have a prime factor at most its square root.
-bool is_prime_rough(std::uint64_t n) {
-    return n < trial_square || prime_test(n);
-}
+bool is_prime_rough(std::uint64_t n) { return n < trial_square || prime_test(n); }
 
 // Precondition: n odd composite, no prime factor below trial_bound.
 // Returns a divisor d, 1 < d < n.
@@ -171,15 +169,19 @@ void factor_composite(std::uint64_t n, factorization& f) {
         if (root != 0) {
             const bool prime = is_prime_rough(root);
             for (int i = 0; i < times; ++i) {
-                if (prime) push(f, root);
-                else pending[top++] = root;
+                if (prime)
+                    push(f, root);
+                else
+                    pending[top++] = root;
             }
             continue;
         }
         const std::uint64_t d = split(m);
         for (const std::uint64_t part : {d, m / d}) {
-            if (is_prime_rough(part)) push(f, part);
-            else pending[top++] = part;
+            if (is_prime_rough(part))
+                push(f, part);
+            else
+                pending[top++] = part;
         }
     }
 }
@@ -193,7 +195,7 @@ void sort_ascending(factorization& f) {
     }
 }
 
-} // namespace
+}  // namespace
 
 factorization factorize(std::uint64_t n) {
     // Only prime[0..count) is written; zeroing the whole array cost more
@@ -233,8 +235,10 @@ factorization factorize(std::uint64_t n) {
     // dropped below trial_bound^2).  When the rest of the table found
     // nothing, n is the number already tested: about half of all
     // composites, which need not pay for the test twice.
-    if (n != composite && is_prime_rough(n)) push(f, n);
-    else factor_composite(n, f);
+    if (n != composite && is_prime_rough(n))
+        push(f, n);
+    else
+        factor_composite(n, f);
     sort_ascending(f);
     return f;
 }
@@ -254,4 +258,4 @@ bool is_prime(std::uint64_t n) {
     return n < trial_square || prime_test(n);
 }
 
-} // namespace fenjie
+}  // namespace fenjie

@@ -31,4 +31,4 @@ inline std::uint64_t gcd(std::uint64_t a, std::uint64_t b) {
     return a << shift;
 }
 
-} // namespace fenjie
+}  // namespace fenjie

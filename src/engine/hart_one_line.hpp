@@ -40,7 +40,7 @@ inline std::uint64_t hart_one_line(std::uint64_t n) {
     for (std::uint64_t x = step; x < hart_limit; x += step) {
         const std::uint64_t root = floor_sqrt_below_2_52(x);
         const std::uint64_t s = root + (root * root < x ? 1 : 0);  // ceil(sqrt(x)) <= 2^26
-        const std::uint64_t m = s * s - x;                        // < 2s + 1
+        const std::uint64_t m = s * s - x;                         // < 2s + 1
         // m is a square exactly when the floor of its root squared is m.
         // No branch before that test: a cheap filter first (squares
         // modulo 64) passes about one m in five, a branch the processor
@@ -54,4 +54,4 @@ inline std::uint64_t hart_one_line(std::uint64_t n) {
     return 1;
 }
 
-} // namespace fenjie
+}  // namespace fenjie

@@ -85,4 +85,4 @@ bool strong_probable_prime(const montgomery& m, const std::uint64_t (&bases)[K])
     return all;
 }
 
-} // namespace fenjie
+}  // namespace fenjie

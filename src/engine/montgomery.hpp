@@ -40,7 +40,8 @@ struct montgomery {
 // Precondition: a, b < n.  Returns a + b mod n without overflowing 64 bits:
 // a + b >= n exactly when a >= n - b, and then a - (n - b) is the answer;
 // otherwise a + b < n is.
-[[gnu::always_inline]] inline std::uint64_t add_mod(std::uint64_t a, std::uint64_t b, std::uint64_t n) {
+[[gnu::always_inline]] inline std::uint64_t add_mod(std::uint64_t a, std::uint64_t b,
+                                                    std::uint64_t n) {
     const std::uint64_t nb = n - b;  // in (0, n]
     const std::uint64_t over = a - nb;
     const std::uint64_t sum = a + b;
@@ -48,7 +49,8 @@ struct montgomery {
 }
 
 // Precondition: a, b < n.  Returns a - b mod n.
-[[gnu::always_inline]] inline std::uint64_t sub_mod(std::uint64_t a, std::uint64_t b, std::uint64_t n) {
+[[gnu::always_inline]] inline std::uint64_t sub_mod(std::uint64_t a, std::uint64_t b,
+                                                    std::uint64_t n) {
     const std::uint64_t d = a - b;
     const std::uint64_t wrapped = d + n;
     return a < b ? wrapped : d;
@@ -61,7 +63,8 @@ struct montgomery {
 // hi < n (from t < nR) and hi(m*n) < n, so the difference lies in (-n, n)
 // and one conditional addition of n brings it into range.  This form never
 // needs a carry out of 64 bits, which is why it also serves n >= 2^63.
-[[gnu::always_inline]] inline std::uint64_t redc(std::uint64_t hi, std::uint64_t lo, const montgomery& m) {
+[[gnu::always_inline]] inline std::uint64_t redc(std::uint64_t hi, std::uint64_t lo,
+                                                 const montgomery& m) {
     const std::uint64_t q = lo * m.ninv;
     const std::uint64_t mn_hi = mul_wide(q, m.n).hi;
     const std::uint64_t d = hi - mn_hi;
@@ -72,7 +75,8 @@ struct montgomery {
 }
 
 // Precondition: a, b < n (forms).  Returns the form of the product.
-[[gnu::always_inline]] inline std::uint64_t mont_mul(std::uint64_t a, std::uint64_t b, const montgomery& m) {
+[[gnu::always_inline]] inline std::uint64_t mont_mul(std::uint64_t a, std::uint64_t b,
+                                                     const montgomery& m) {
     const wide t = mul_wide(a, b);  // < n^2 < nR
     return redc(t.hi, t.lo, m);
 }
@@ -105,20 +109,32 @@ struct montgomery {
 // half_lazy_ops, below, n < R/4).  Each takes forms in [0, n) as inputs;
 // reduce() turns a value of the arithmetic back into a form in [0, n).
 struct exact_ops {
-    static std::uint64_t add(std::uint64_t a, std::uint64_t b, const montgomery& m) { return add_mod(a, b, m.n); }
-    static std::uint64_t sub(std::uint64_t a, std::uint64_t b, const montgomery& m) { return sub_mod(a, b, m.n); }
-    static std::uint64_t mul(std::uint64_t a, std::uint64_t b, const montgomery& m) { return mont_mul(a, b, m); }
+    static std::uint64_t add(std::uint64_t a, std::uint64_t b, const montgomery& m) {
+        return add_mod(a, b, m.n);
+    }
+    static std::uint64_t sub(std::uint64_t a, std::uint64_t b, const montgomery& m) {
+        return sub_mod(a, b, m.n);
+    }
+    static std::uint64_t mul(std::uint64_t a, std::uint64_t b, const montgomery& m) {
+        return mont_mul(a, b, m);
+    }
     static std::uint64_t reduce(std::uint64_t a, const montgomery&) { return a; }
 };
 
 struct lazy_ops {
     // Preconditions: a, b lazy forms (below 2n), never themselves sums.
     static std::uint64_t add(std::uint64_t a, std::uint64_t b, const montgomery&) { return a + b; }
-    static std::uint64_t sub(std::uint64_t a, std::uint64_t b, const montgomery& m) { return a + 2 * m.n - b; }
+    static std::uint64_t sub(std::uint64_t a, std::uint64_t b, const montgomery& m) {
+        return a + 2 * m.n - b;
+    }
     // a, b below 4n.
-    static std::uint64_t mul(std::uint64_t a, std::uint64_t b, const montgomery& m) { return mont_mul_lazy(a, b, m); }
+    static std::uint64_t mul(std::uint64_t a, std::uint64_t b, const montgomery& m) {
+        return mont_mul_lazy(a, b, m);
+    }
     // a below 2n.
-    static std::uint64_t reduce(std::uint64_t a, const montgomery& m) { return a >= m.n ? a - m.n : a; }
+    static std::uint64_t reduce(std::uint64_t a, const montgomery& m) {
+        return a >= m.n ? a - m.n : a;
+    }
 };
 
 // n < R/16: the largest modulus lazy_ops serves is 2^60 - 1.
@@ -137,8 +153,12 @@ struct half_lazy_ops {
         const std::uint64_t twice = 2 * m.n, d = a + twice - b;  // in (0, 4n)
         return d >= twice ? d - twice : d;
     }
-    static std::uint64_t mul(std::uint64_t a, std::uint64_t b, const montgomery& m) { return mont_mul_lazy(a, b, m); }
-    static std::uint64_t reduce(std::uint64_t a, const montgomery& m) { return a >= m.n ? a - m.n : a; }
+    static std::uint64_t mul(std::uint64_t a, std::uint64_t b, const montgomery& m) {
+        return mont_mul_lazy(a, b, m);
+    }
+    static std::uint64_t reduce(std::uint64_t a, const montgomery& m) {
+        return a >= m.n ? a - m.n : a;
+    }
 };
 
 // n < R/4: the largest modulus half_lazy_ops serves is 2^62 - 1.
@@ -178,9 +198,7 @@ inline std::uint64_t to_mont(std::uint64_t a, const montgomery& m) {
 }
 
 // Precondition: a < n (a form).  Returns the plain residue.
-inline std::uint64_t from_mont(std::uint64_t a, const montgomery& m) {
-    return redc(0, a, m);
-}
+inline std::uint64_t from_mont(std::uint64_t a, const montgomery& m) { return redc(0, a, m); }
 
 // Precondition: x < n, 0 <= k < 64.  Returns x / 2^k mod n, by the same
 // trick as redc: q = -x n^-1 mod 2^k makes x + q n a multiple of 2^k, and
@@ -237,4 +255,4 @@ inline std::uint64_t mont_inverse(std::uint64_t a, const montgomery& m, std::uin
     return 1;
 }
 
-} // namespace fenjie
+}  // namespace fenjie

@@ -21,4 +21,4 @@ namespace fenjie {
 #endif
 }
 
-} // namespace fenjie
+}  // namespace fenjie

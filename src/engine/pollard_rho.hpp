@@ -100,4 +100,4 @@ std::uint64_t pollard_brent(std::uint64_t n) {
     }
 }
 
-} // namespace fenjie
+}  // namespace fenjie

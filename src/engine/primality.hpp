@@ -47,4 +47,4 @@ inline bool prime_test(std::uint64_t n) {
     return bpsw<exact_ops>(m);
 }
 
-} // namespace fenjie
+}  // namespace fenjie

@@ -30,4 +30,4 @@ inline std::uint64_t floor_sqrt(std::uint64_t n) {
     return r;
 }
 
-} // namespace fenjie
+}  // namespace fenjie

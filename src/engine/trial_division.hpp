@@ -54,7 +54,7 @@ constexpr std::array<trial_prime, trial_count> make_trial_primes() {
     return table;
 }
 
-} // namespace detail
+}  // namespace detail
 
 // The first trial_count odd primes, ascending.
 inline constexpr auto trial_primes = detail::make_trial_primes();
@@ -101,4 +101,4 @@ bool trial_divide(std::uint64_t& n_io, std::size_t& i_io, std::size_t end, Push 
     return settled || n == 1;
 }
 
-} // namespace fenjie
+}  // namespace fenjie

@@ -23,4 +23,4 @@ inline wide mul_wide(std::uint64_t a, std::uint64_t b) {
     return {static_cast<std::uint64_t>(p), static_cast<std::uint64_t>(p >> 64)};
 }
 
-} // namespace fenjie
+}  // namespace fenjie

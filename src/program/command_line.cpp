@@ -46,9 +46,12 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
 }
 
 bool read_encoding(std::string_view value, encoding& e) {
-    if (same_ignoring_case(value, "gbk")) e = encoding::gbk;
-    else if (same_ignoring_case(value, "utf-8") || same_ignoring_case(value, "utf8")) e = encoding::utf8;
-    else return false;
+    if (same_ignoring_case(value, "gbk"))
+        e = encoding::gbk;
+    else if (same_ignoring_case(value, "utf-8") || same_ignoring_case(value, "utf8"))
+        e = encoding::utf8;
+    else
+        return false;
     return true;
 }
 
@@ -75,14 +78,15 @@ command_line bad(command_line c, std::string_view offender, const text& problem)
     return c;
 }
 
-} // namespace
+}  // namespace
 
 command_line read_command_line(int argc, const char* const* argv) {
     command_line c;
     bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        const bool is_option = !options_ended && arg.size() >= 2 && arg[0] == '-' && !is_digit(arg[1]);
+        const bool is_option =
+            !options_ended && arg.size() >= 2 && arg[0] == '-' && !is_digit(arg[1]);
         if (!is_option) {
             c.numbers.push_back(arg);
             continue;
@@ -139,8 +143,10 @@ command_line read_command_line(int argc, const char* const* argv) {
             if (!has_value || !read_encoding(value, c.texts)) return bad(c, whole, bad_encoding);
             break;
         case option::jobs:
-            if (!has_value) c.jobs = 0;
-            else if (!read_jobs(value, c.jobs)) return bad(c, whole, bad_jobs);
+            if (!has_value)
+                c.jobs = 0;
+            else if (!read_jobs(value, c.jobs))
+                return bad(c, whole, bad_jobs);
             break;
         }
     }
@@ -167,4 +173,4 @@ bool read_number_argument(std::string_view s, std::uint64_t& n) {
     return true;
 }
 
-} // namespace fenjie
+}  // namespace fenjie

@@ -35,7 +35,7 @@ struct command_line {
     action what = action::dialogue;
     encoding texts = encoding::automatic;
     static constexpr unsigned max_jobs = 1024;
-    unsigned jobs = 1;  // 0: one per core
+    unsigned jobs = 1;                      // 0: one per core
     std::vector<std::string_view> numbers;  // in the order given
     std::string_view offender;              // the argument at fault
     const text* problem = nullptr;
@@ -50,4 +50,4 @@ command_line read_command_line(int argc, const char* const* argv);
 // it in `n` if so.
 bool read_number_argument(std::string_view s, std::uint64_t& n);
 
-} // namespace fenjie
+}  // namespace fenjie

@@ -2,8 +2,8 @@
 
 #include <bit>
 #include <cerrno>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform.hpp"
@@ -19,9 +19,9 @@ struct input_state {
     // number can continue, so that a run of digits needs no bound check;
     // and eight bytes can be loaded from any place up to data[end].
     char data[buffer_size + 8];
-    std::size_t next;   // first unread byte in data
-    std::size_t end;    // one past the last byte read into data
-    bool ended;         // the end of input has been seen: final
+    std::size_t next;  // first unread byte in data
+    std::size_t end;   // one past the last byte read into data
+    bool ended;        // the end of input has been seen: final
 };
 
 input_state in;
@@ -33,7 +33,9 @@ using detail::flush_output;
 
 // A failure to write standard error itself is ignored: there is nowhere
 // left to say so.
-void write_error_bytes(std::string_view s) { (void)platform_write(stream::error, s.data(), s.size()); }
+void write_error_bytes(std::string_view s) {
+    (void)platform_write(stream::error, s.data(), s.size());
+}
 
 // Ends the process with exit status 1 after a failed read or write:
 // "fenjie: read error: Is a directory".  errno still holds the reason.  A
@@ -124,7 +126,7 @@ bool wants_utf8(stream s, encoding e) {
     return target == text_target::utf8_terminal;
 }
 
-} // namespace
+}  // namespace
 
 void console_open(encoding e) {
     in.next = in.end = 0;
@@ -213,8 +215,8 @@ bool read_number(std::int64_t& number) {
     } while (is_digit(c));
 
     // Two's complement: 0 - magnitude is the negative value, 2^63 included.
-    number = negative ? static_cast<std::int64_t>(0 - magnitude)
-                      : static_cast<std::int64_t>(magnitude);
+    number =
+        negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
     return true;
 }
 
@@ -229,7 +231,8 @@ std::size_t output_used;
 bool output_utf8;
 
 void flush_output() {
-    if (output_used > 0 && !platform_write(stream::output, output_data, output_used)) fail("write error");
+    if (output_used > 0 && !platform_write(stream::output, output_data, output_used))
+        fail("write error");
     output_used = 0;
 }
 
@@ -238,5 +241,5 @@ void write_long(std::string_view s) {
     if (!platform_write(stream::output, s.data(), s.size())) fail("write error");
 }
 
-} // namespace detail
-} // namespace fenjie
+}  // namespace detail
+}  // namespace fenjie

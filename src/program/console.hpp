@@ -69,7 +69,7 @@ void discard_byte();
 // the program's short texts becomes a copy of known length; only writing the
 // buffer out is a call.
 void write_text(const text& t);
-void write_ascii(std::string_view s);   // any length
+void write_ascii(std::string_view s);  // any length
 
 namespace detail {
 
@@ -117,7 +117,7 @@ inline std::uint64_t eight_digits(std::uint64_t v) {
     return quads.q[v / 10000] | std::uint64_t{quads.q[v % 10000]} << 32;
 }
 
-} // namespace detail
+}  // namespace detail
 
 // A piece of output written straight into the buffer: room for at most
 // `most` bytes is made once, the writers append with no further checks, and
@@ -197,8 +197,10 @@ inline void write_ascii(std::string_view s) {
 // Two calls rather than one on a chosen view: each copies a length known
 // where the text is a constant.
 inline void write_text(const text& t) {
-    if (detail::output_utf8) write_ascii(t.utf8);
-    else write_ascii(t.gbk);
+    if (detail::output_utf8)
+        write_ascii(t.utf8);
+    else
+        write_ascii(t.gbk);
 }
 
-} // namespace fenjie
+}  // namespace fenjie

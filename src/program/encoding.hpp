@@ -11,4 +11,4 @@ enum class encoding {
     utf8,
 };
 
-} // namespace fenjie
+}  // namespace fenjie

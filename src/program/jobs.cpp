@@ -20,7 +20,7 @@ constexpr std::uint64_t cheap = std::uint64_t{1} << 20;
 
 std::uint64_t tag(std::uint64_t index) { return index + 1; }
 
-} // namespace
+}  // namespace
 
 answers::answers(unsigned jobs, writer write) : write_(write) {
     if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
@@ -141,8 +141,10 @@ bool answers::work_once(std::uint64_t most) {
         const std::uint64_t end = published_.load(std::memory_order_acquire);
         if (first >= end) return false;
         // A share of what is there, so that every thread gets some.
-        const std::uint64_t take = std::clamp<std::uint64_t>((end - first) / (std::uint64_t{2} * threads_), 1, most);
-        if (!claimed_.compare_exchange_weak(first, first + take, std::memory_order_relaxed)) continue;
+        const std::uint64_t take =
+            std::clamp<std::uint64_t>((end - first) / (std::uint64_t{2} * threads_), 1, most);
+        if (!claimed_.compare_exchange_weak(first, first + take, std::memory_order_relaxed))
+            continue;
         for (std::uint64_t i = first; i < first + take; ++i) {
             slot& s = ring_[i & mask_];
             if (s.ready.load(std::memory_order_acquire) == tag(i)) continue;
@@ -157,4 +159,4 @@ bool answers::work_once(std::uint64_t most) {
     }
 }
 
-} // namespace fenjie
+}  // namespace fenjie

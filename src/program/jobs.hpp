@@ -67,20 +67,20 @@ private:
     void work();
     bool work_once(std::uint64_t most);  // one run of at most `most`; false if none was there
     void publish();
-    void write_next();       // the oldest answer, waiting for it
-    void write_ready();      // the answers already done, in order
+    void write_next();   // the oldest answer, waiting for it
+    void write_ready();  // the answers already done, in order
 
     writer write_;
-    std::size_t mask_ = 0;              // ring size - 1 (a power of two)
+    std::size_t mask_ = 0;  // ring size - 1 (a power of two)
     std::unique_ptr<slot[]> ring_;
-    std::uint64_t added_ = 0;           // main thread: numbers added
-    std::uint64_t written_ = 0;         // main thread: answers written
+    std::uint64_t added_ = 0;                  // main thread: numbers added
+    std::uint64_t written_ = 0;                // main thread: answers written
     std::atomic<std::uint64_t> published_{0};  // numbers the workers may take
     std::atomic<std::uint64_t> claimed_{0};    // numbers taken by a worker
-    std::mutex idle_mutex_;             // workers sleep on idle_ for work
+    std::mutex idle_mutex_;                    // workers sleep on idle_ for work
     std::condition_variable idle_;
-    bool stopping_ = false;             // under idle_mutex_
-    std::mutex done_mutex_;             // the main thread sleeps on done_ for an answer
+    bool stopping_ = false;  // under idle_mutex_
+    std::mutex done_mutex_;  // the main thread sleeps on done_ for an answer
     std::condition_variable done_;
     // The index of the answer the main thread sleeps for, or none.
     static constexpr std::uint64_t none = ~std::uint64_t{0};
@@ -89,4 +89,4 @@ private:
     std::vector<std::thread> workers_;
 };
 
-} // namespace fenjie
+}  // namespace fenjie

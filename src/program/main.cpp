@@ -15,8 +15,8 @@
 
 #include "command_line.hpp"
 #include "console.hpp"
-#include <fenjie/factorize.hpp>
 #include "jobs.hpp"
+#include <fenjie/factorize.hpp>
 
 #ifndef FENJIE_VERSION
 #define FENJIE_VERSION "unknown"
@@ -93,7 +93,7 @@ int factorize_arguments(const command_line& c) {
     return status;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     const command_line c = read_command_line(argc, argv);

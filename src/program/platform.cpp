@@ -20,7 +20,7 @@ namespace {
 
 int descriptor(stream s) { return s == stream::output ? 1 : 2; }
 
-} // namespace
+}  // namespace
 
 #ifdef _WIN32
 
@@ -68,8 +68,8 @@ namespace {
 
 // What is known about one of the two streams.
 struct stream_state {
-    bool examined;    // whether `console` below has been worked out
-    HANDLE console;   // the console behind the descriptor, or nullptr
+    bool examined;   // whether `console` below has been worked out
+    HANDLE console;  // the console behind the descriptor, or nullptr
     // The start of a character whose last bytes have not been handed over
     // yet: the last call ended in the middle of it.
     char tail[4];
@@ -88,7 +88,8 @@ stream_state& state_of(stream s) {
         const auto handle = reinterpret_cast<HANDLE>(  // NOLINT(performance-no-int-to-ptr)
             _get_osfhandle(descriptor(s)));
         DWORD mode = 0;
-        if (handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode) != 0)
+        if (handle != INVALID_HANDLE_VALUE && handle != nullptr &&
+            GetConsoleMode(handle, &mode) != 0)
             st.console = handle;
     }
     return st;
@@ -98,11 +99,15 @@ stream_state& state_of(stream s) {
 int errno_for(DWORD error) {
     switch (error) {
     case ERROR_BROKEN_PIPE:
-    case ERROR_NO_DATA: return EPIPE;
-    case ERROR_INVALID_HANDLE: return EBADF;
+    case ERROR_NO_DATA:
+        return EPIPE;
+    case ERROR_INVALID_HANDLE:
+        return EBADF;
     case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY: return ENOMEM;
-    default: return EIO;
+    case ERROR_OUTOFMEMORY:
+        return ENOMEM;
+    default:
+        return EIO;
     }
 }
 
@@ -236,7 +241,8 @@ bool write_bytes(stream s, const char* text, std::size_t size) {
     while (size > 0) {
         // In text mode _write returns the number of bytes taken from
         // `text`, not counting the CRs it added.
-        const int n = _write(descriptor(s), text, static_cast<unsigned>(size < bytes_piece ? size : bytes_piece));
+        const int n = _write(descriptor(s), text,
+                             static_cast<unsigned>(size < bytes_piece ? size : bytes_piece));
         if (n <= 0) {
             if (n == 0) errno = EIO;
             return false;
@@ -247,7 +253,7 @@ bool write_bytes(stream s, const char* text, std::size_t size) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool platform_write(stream s, const char* buffer, std::size_t size) {
     stream_state& st = state_of(s);
@@ -296,7 +302,9 @@ namespace {
 // "UTF-8" or "utf8" in any case, as in en_US.UTF-8 or zh_CN.utf8.
 bool names_utf8(const char* locale) {
     for (const char* s = locale; *s != '\0'; ++s) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        const auto lower = [](char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        };
         if (lower(s[0]) == 'u' && lower(s[1]) == 't' && lower(s[2]) == 'f') {
             const char* rest = s + 3;
             if (*rest == '-') ++rest;
@@ -306,7 +314,7 @@ bool names_utf8(const char* locale) {
     return false;
 }
 
-} // namespace
+}  // namespace
 
 text_target platform_text_target(stream s) {
     if (isatty(descriptor(s)) == 0) return text_target::bytes;
@@ -322,4 +330,4 @@ text_target platform_text_target(stream s) {
 
 #endif
 
-} // namespace fenjie
+}  // namespace fenjie

@@ -38,4 +38,4 @@ enum class text_target {
 };
 text_target platform_text_target(stream s);
 
-} // namespace fenjie
+}  // namespace fenjie

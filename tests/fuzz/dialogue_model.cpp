@@ -80,7 +80,7 @@ bool is_prime(u64 n) {
 
 // The outcome of one attempt to read a number at `at`.
 struct reading {
-    bool ok;        // a number in range was read
+    bool ok;  // a number in range was read
     bool negative;
     u64 magnitude;
 };
@@ -149,7 +149,7 @@ std::string shown(u64 n, std::string_view factors) {
     return s;
 }
 
-} // namespace
+}  // namespace
 
 std::string check_dialogue(std::string_view in, std::string_view out) {
     std::size_t i = 0, o = 0;
@@ -169,7 +169,8 @@ std::string check_dialogue(std::string_view in, std::string_view out) {
         const std::size_t factors_at = o;
         if (!parse_factors(out, o, f)) return describe("malformed factor list", i, factors_at);
         const auto wrong = [&](const char* what) {
-            return describe(what, i, factors_at) + ": " + shown(n, out.substr(factors_at, o - factors_at));
+            return describe(what, i, factors_at) + ": " +
+                   shown(n, out.substr(factors_at, o - factors_at));
         };
         if (n < exact_limit) {
             if (f != trial_division(n)) return wrong("wrong factors");
@@ -188,4 +189,4 @@ std::string check_dialogue(std::string_view in, std::string_view out) {
     return {};
 }
 
-} // namespace fenjie_model
+}  // namespace fenjie_model

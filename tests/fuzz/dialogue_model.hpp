@@ -16,4 +16,4 @@ namespace fenjie_model {
 // difference.
 std::string check_dialogue(std::string_view in, std::string_view out);
 
-} // namespace fenjie_model
+}  // namespace fenjie_model

@@ -20,7 +20,7 @@ std::string output;
 constexpr std::size_t piece[] = {1, 7, 2, 64, 3, 4096, 13, 1, 1 << 16};
 constexpr std::size_t pieces = sizeof piece / sizeof piece[0];
 
-} // namespace
+}  // namespace
 
 void memory_reset(const std::uint8_t* data, std::size_t size) {
     input = data;
@@ -32,7 +32,7 @@ void memory_reset(const std::uint8_t* data, std::size_t size) {
 
 const std::string& memory_output() { return output; }
 
-} // namespace fenjie_fuzz
+}  // namespace fenjie_fuzz
 
 namespace fenjie {
 
@@ -61,4 +61,4 @@ text_target platform_text_target(stream) { return text_target::bytes; }
 
 bool platform_input_ready() { return true; }
 
-} // namespace fenjie
+}  // namespace fenjie

@@ -16,4 +16,4 @@ void memory_reset(const std::uint8_t* data, std::size_t size);
 // Everything written to standard output since memory_reset().
 const std::string& memory_output();
 
-} // namespace fenjie_fuzz
+}  // namespace fenjie_fuzz
