@@ -3,11 +3,10 @@
 
 #include <bit>
 
-#include "ecm.hpp"
 #include "factor_table.hpp"
-#include "hart_one_line.hpp"
-#include "pollard_rho.hpp"
+#include "perfect_power.hpp"
 #include "primality.hpp"
+#include "split.hpp"
 #include "trial_division.hpp"
 
 namespace fenjie {
@@ -41,112 +40,6 @@ static_assert(trial_primes[15].p == 59 && trial_primes[127].p == 727);
 // composite would have a prime factor at most its square root.
 bool is_prime_rough(std::uint64_t n) { return n < trial_square || prime_test(n); }
 
-// Precondition: n odd composite, no prime factor below trial_bound.
-// Returns a divisor d, 1 < d < n.
-//
-// The smallest prime factor p of n is below sqrt(n), so the size of n
-// bounds the work.  Which method, and which bounds, for each size comes
-// from bench/methods, which times Hart's one-line method, rho and ECM with
-// B1 = 15 to 250 (B2 = 50 B1) on balanced products of every size from 28
-// to 63 bits.  Hart's method (hart_one_line.hpp) is cheapest up to 34
-// bits: 1.02 us at 32 bits against 1.73 for rho with batches of 16 steps a
-// gcd (pollard_rho.hpp) and 1.70 for the best curves; 1.65 against 1.98
-// for the curves at 34.  Where its steps run out without a divisor, rho
-// takes over.  Above 34 bits, ECM, whose best B1 grows with n: 25 to 38
-// bits, 40 to 43, 50 to 46, 70 to 51 and 100 to 53 bits, each within a few
-// per cent of the best of its sizes (at 40 bits, for example, 3.6 us
-// against rho's 6.0).  Uniform random numbers, whose rests of these sizes
-// are few, cost the same either way; a shorter trial division for such
-// rests cost uniform numbers of 32 and 40 bits 14 to 40% more and was not
-// kept.
-//
-// From 54 bits the settings were measured on two kinds of rest: the
-// composite rests of random 63-bit numbers, whose smallest factor is often
-// far below sqrt(n), and balanced products of two primes (the worst case
-// for the size); each class takes a setting within a few per cent of the
-// best for both.  At 63 bits, for example, (200, 10000) and (250, 12500)
-// cost balanced products the same, and the first costs random rests 7%
-// less.
-//
-// From 54 bits on, one cheap curve, (50, 2500), comes first: it finds the
-// small factors that most such rests of random numbers have, for a
-// fraction of a tuned curve.  That is a trade, measured in instructions
-// over the whole factorisation: 6.8% less for random 63-bit numbers, 5%
-// more for balanced products of 54 to 63 bits, which it rarely splits.  A
-// short run of rho first instead cost random numbers 5% more.
-// The 400 curves before rho takes over are many times the expected count
-// (about 4 at 62 bits), so that fallback is for termination, not speed.
-std::uint64_t split(std::uint64_t n) {
-    const int bits = static_cast<int>(std::bit_width(n));
-    constexpr int curves = 400;
-    // Up to 60 bits, n < lazy_limit and the curves run on lazy forms; up to
-    // 62, n < half_lazy_limit.
-    using cheap = ecm_plan<50, 2500>;
-    if (bits <= 34) {
-        const std::uint64_t d = hart_one_line(n);
-        return d != 1 ? d : pollard_brent<lazy_ops, 16>(n);
-    }
-    if (bits <= 38) return ecm_split<ecm_plan<25, 1250>, lazy_ops>(n, curves);
-    if (bits <= 43) return ecm_split<ecm_plan<40, 2000>, lazy_ops>(n, curves);
-    if (bits <= 46) return ecm_split<ecm_plan<50, 2500>, lazy_ops>(n, curves);
-    if (bits <= 51) return ecm_split<ecm_plan<70, 3500>, lazy_ops>(n, curves);
-    if (bits <= 53) return ecm_split<ecm_plan<100, 5000>, lazy_ops>(n, curves);
-    if (bits <= 58) return ecm_split<ecm_plan<100, 5000>, lazy_ops, cheap>(n, curves);
-    if (bits <= 60) return ecm_split<ecm_plan<150, 7000>, lazy_ops, cheap>(n, curves);
-    if (bits <= 62) return ecm_split<ecm_plan<175, 8000>, half_lazy_ops, cheap>(n, curves);
-    return ecm_split<ecm_plan<200, 10000>, exact_ops, cheap>(n, curves);
-}
-
-// The residues of k-th powers modulo m <= 64, as a bit mask.
-constexpr std::uint64_t power_residues(std::uint64_t m, int k) {
-    std::uint64_t mask = 0;
-    for (std::uint64_t x = 0; x < m; ++x) {
-        std::uint64_t r = 1;
-        for (int i = 0; i < k; ++i) r = r * x % m;
-        mask |= std::uint64_t{1} << r;
-    }
-    return mask;
-}
-
-// Whether n can be a k-th power (k = 2 or 3), judged by its residues: a
-// power's residue modulo m is a power's residue, and few residues are.
-// Squares: 12 of 64, 16 of 63, 6 of 11, 9 of 17; cubes: 9 of 63, 5 of 13,
-// 7 of 19, 13 of 37.  About one non-square in 70 and one non-cube in 140
-// passes, so the root's divisions are rarely paid.
-bool may_be_power(std::uint64_t n, int k) {
-    auto has = [n](std::uint64_t m, std::uint64_t mask) { return (mask >> (n % m)) & 1; };
-    if (k == 2) {
-        constexpr std::uint64_t m64 = power_residues(64, 2), m63 = power_residues(63, 2);
-        constexpr std::uint64_t m11 = power_residues(11, 2), m17 = power_residues(17, 2);
-        return has(64, m64) && has(63, m63) && has(11, m11) && has(17, m17);
-    }
-    constexpr std::uint64_t m63 = power_residues(63, 3), m13 = power_residues(13, 3);
-    constexpr std::uint64_t m19 = power_residues(19, 3), m37 = power_residues(37, 3);
-    return has(63, m63) && has(13, m13) && has(19, m19) && has(37, m37);
-}
-
-// floor(n^(1/k)) for k = 2 or 3, by Newton's iteration on integers: from
-// any start x >= the root, x <- ((k-1)x + n / x^(k-1)) / k decreases
-// strictly until it reaches the root (the step never undershoots, by the
-// inequality of arithmetic and geometric means), so the first x that does
-// not decrease is the root.  Returns the root if n is its k-th power, else
-// 0.  Precondition: n >= 8.
-std::uint64_t exact_root(std::uint64_t n, int k) {
-    // Start: 2^ceil(bits/k) > n^(1/k); below 2^32 (k = 2) or 2^22 (k = 3),
-    // so x^(k-1) cannot overflow.
-    const int bits = static_cast<int>(std::bit_width(n));
-    std::uint64_t x = std::uint64_t{1} << ((bits + k - 1) / k);
-    const auto uk = static_cast<std::uint64_t>(k);
-    for (;;) {
-        const std::uint64_t power = k == 2 ? x : x * x;  // x^(k-1)
-        const std::uint64_t next = ((uk - 1) * x + n / power) / uk;
-        if (next >= x) break;
-        x = next;
-    }
-    const std::uint64_t power = k == 2 ? x * x : x * x * x;
-    return power == n ? x : 0;
-}
-
 // Precondition: n > 1 odd composite, no prime factor below trial_bound.
 // Appends the prime factors of n to f, in no particular order.
 void factor_composite(std::uint64_t n, factorization& f) {
@@ -158,8 +51,7 @@ void factor_composite(std::uint64_t n, factorization& f) {
     pending[top++] = n;
     while (top > 0) {
         const std::uint64_t m = pending[--top];
-        // A square or cube of a prime near the top of its range is the
-        // slowest case for rho and ECM alike; a root costs a few divisions.
+        // Roots first: squares and cubes are the slowest case for split().
         std::uint64_t root = may_be_power(m, 2) ? exact_root(m, 2) : 0;
         int times = 2;
         if (root == 0) {

@@ -1,0 +1,147 @@
+// The bounds of one elliptic-curve setting, (B1, B2), and the tables they
+// imply, computed at compile time: the stage-1 scalar and the stage-2 pairs
+// of giant and baby steps.
+#pragma once
+
+#include <cstdint>
+
+#include "trial_division.hpp"  // detail::is_small_prime
+
+namespace fenjie {
+
+namespace ecm_detail {
+
+constexpr std::uint32_t gcd32(std::uint32_t a, std::uint32_t b) {
+    while (b != 0) {
+        const std::uint32_t t = a % b;
+        a = b;
+        b = t;
+    }
+    return a;
+}
+
+// Stage 2 steps by giant multiples of wheel = 2*3*5*7: every prime
+// q > wheel/2 is i*wheel + j or i*wheel - j with i >= 1 and j < wheel/2
+// prime to wheel, one of the 24 residues below.
+inline constexpr std::uint32_t wheel = 210;
+inline constexpr int babies = 24;  // phi(210) / 2
+
+struct residues {
+    std::uint32_t j[babies];
+};
+constexpr residues baby_residues() {
+    residues r{};
+    int k = 0;
+    for (std::uint32_t j = 1; j < wheel / 2; j += 2)
+        if (gcd32(j, wheel) == 1) r.j[k++] = j;
+    return r;
+}
+inline constexpr residues baby = baby_residues();
+
+}  // namespace ecm_detail
+
+// The bounds of one ECM setting and what they imply, computed at compile
+// time.
+//
+// Stage 1 multiplies by k = the product of every odd prime power p^e <= B1
+// (e maximal), held as a little-endian multi-word number; then by 2^twos,
+// twos = floor(log2 B1), as doublings.
+//
+// Stage 2 covers every prime q in (B1, B2].  Above wheel/2 each is
+// i*wheel + j or i*wheel - j; `pairs` lists each needed (i, j) once (one
+// pair covers both of its primes), as i * 32 + (index of j).  Below
+// wheel/2 the primes are babies themselves: if qP is the zero point mod p,
+// the baby qP has Z = 0 mod p, and the inversion that scales the babies
+// reveals p.  (Putting those primes into k instead, as a first version
+// did, made the stage-1 scalar of B1 = 40 three times as long.)
+template <std::uint32_t B1, std::uint32_t B2>
+struct ecm_plan {
+    static_assert(B1 >= 3 && B1 < 65536, "stage-1 prime powers are multiplied in 16 bits");
+    static constexpr std::uint32_t b1 = B1;
+    static constexpr std::uint32_t b2 = B2;
+    static constexpr int giants = static_cast<int>(B2 / ecm_detail::wheel) + 1;
+    static_assert(giants < 2048, "a pair entry holds the giant index in 11 bits");
+
+    static constexpr bool needed(int i, int k) {
+        const std::uint32_t j = ecm_detail::baby.j[k];
+        const std::uint32_t g = static_cast<std::uint32_t>(i) * ecm_detail::wheel;
+        const std::uint32_t hi = g + j, lo = g - j;  // g >= wheel > j
+        return (hi > B1 && hi <= B2 && detail::is_small_prime(hi)) ||
+               (lo > B1 && lo <= B2 && detail::is_small_prime(lo));
+    }
+    static constexpr int count_pairs() {
+        int count = 0;
+        for (int i = 1; i <= giants; ++i)
+            for (int k = 0; k < ecm_detail::babies; ++k) count += needed(i, k);
+        return count;
+    }
+    static constexpr int pair_count = count_pairs();
+    // log2 of the stage-1 scalar is below the sum of log2(p) * log_p(B1)
+    // over the primes, psi(B1) / ln 2 < 1.03883 B1 / ln 2 < 1.5 B1 (Rosser
+    // and Schoenfeld's bound on Chebyshev's psi); words for that, and one
+    // to spare.
+    static constexpr int max_words = static_cast<int>(B1 * 3 / 2 / 64) + 2;
+    static constexpr int count_odd_primes() {
+        int count = 0;
+        for (std::uint32_t p = 3; p <= B1; p += 2) count += detail::is_small_prime(p);
+        return count;
+    }
+    static constexpr int odd_primes = count_odd_primes();
+    // The steps of the careful stage 1: the factors of k one prime at a
+    // time, then the doublings.
+    static constexpr int count_steps() {
+        int steps = 0;
+        for (std::uint32_t p = 2; p <= B1; ++p)
+            if (detail::is_small_prime(p))
+                for (std::uint32_t q = p; q <= B1; q *= p) ++steps;
+        return steps;
+    }
+    static constexpr int careful_steps = count_steps();
+
+    struct tables {
+        std::uint64_t k[max_words];
+        int bits;
+        int twos;
+        std::uint16_t pairs[pair_count > 0 ? pair_count : 1];
+        // The factors of k one prime at a time, for the careful stage 1:
+        // prime[i] taken power[i] times.
+        std::uint16_t prime[odd_primes];
+        std::uint8_t power[odd_primes];
+    };
+
+    static constexpr tables make() {
+        tables t{};
+        t.twos = 0;
+        for (std::uint32_t q = 2; q <= B1; q *= 2) ++t.twos;
+        int words = 1;
+        t.k[0] = 1;
+        int primes = 0;
+        for (std::uint32_t p = 3; p <= B1; p += 2) {
+            if (!detail::is_small_prime(p)) continue;
+            std::uint64_t q = p;
+            std::uint8_t e = 1;
+            for (; q * p <= B1; ++e) q *= p;
+            t.prime[primes] = static_cast<std::uint16_t>(p);
+            t.power[primes++] = e;
+            // k *= q, in 32-bit halves: each partial product is below 2^48.
+            std::uint64_t carry = 0;
+            for (int w = 0; w < words; ++w) {
+                const std::uint64_t lo = (t.k[w] & 0xffffffff) * q + carry;
+                const std::uint64_t hi = (t.k[w] >> 32) * q + (lo >> 32);
+                t.k[w] = (lo & 0xffffffff) | (hi << 32);
+                carry = hi >> 32;
+            }
+            if (carry != 0) t.k[words++] = carry;
+        }
+        t.bits = 64 * (words - 1);
+        for (std::uint64_t top = t.k[words - 1]; top != 0; top >>= 1) ++t.bits;
+        int count = 0;
+        for (int i = 1; i <= giants; ++i)
+            for (int j = 0; j < ecm_detail::babies; ++j)
+                if (needed(i, j)) t.pairs[count++] = static_cast<std::uint16_t>(i * 32 + j);
+        return t;
+    }
+    static constexpr tables table = make();
+};
+
+}  // namespace fenjie

@@ -1,0 +1,35 @@
+// The elliptic-curve settings that split() uses (split.cpp), declared here
+// and compiled in the ecm_settings_*.cpp files, a few to a file, so that a
+// build compiles them in parallel rather than in one long translation
+// unit.  A setting used in split() but missing here still works: it is
+// then compiled in split.cpp.
+#pragma once
+
+#include <cstdint>
+
+#include "ecm.hpp"
+
+namespace fenjie {
+
+// The cheap first curve of the larger sizes.
+using cheap_curve = ecm_plan<50, 2500>;
+
+// ecm_settings_to_46_bits.cpp
+extern template std::uint64_t ecm_split<ecm_plan<25, 1250>, lazy_ops>(std::uint64_t, int);
+extern template std::uint64_t ecm_split<ecm_plan<40, 2000>, lazy_ops>(std::uint64_t, int);
+extern template std::uint64_t ecm_split<ecm_plan<50, 2500>, lazy_ops>(std::uint64_t, int);
+// ecm_settings_to_58_bits.cpp
+extern template std::uint64_t ecm_split<ecm_plan<70, 3500>, lazy_ops>(std::uint64_t, int);
+extern template std::uint64_t ecm_split<ecm_plan<100, 5000>, lazy_ops>(std::uint64_t, int);
+extern template std::uint64_t ecm_split<ecm_plan<100, 5000>, lazy_ops, cheap_curve>(std::uint64_t,
+                                                                                    int);
+// ecm_settings_to_62_bits.cpp
+extern template std::uint64_t ecm_split<ecm_plan<150, 7000>, lazy_ops, cheap_curve>(std::uint64_t,
+                                                                                    int);
+extern template std::uint64_t
+ecm_split<ecm_plan<175, 8000>, half_lazy_ops, cheap_curve>(std::uint64_t, int);
+// ecm_settings_to_64_bits.cpp
+extern template std::uint64_t ecm_split<ecm_plan<200, 10000>, exact_ops, cheap_curve>(std::uint64_t,
+                                                                                      int);
+
+}  // namespace fenjie

@@ -1,0 +1,194 @@
+// Stage 2 of the elliptic-curve method: after stage 1 has left the point
+// P = kP0, one more prime q in (B1, B2] at a time, by baby steps and giant
+// steps.
+//
+// For q = i*wheel +- j, qP is the zero mod p exactly when the giant
+// i*wheel*P and the baby jP have equal x mod p, that is when
+// p | X_G Z_j - X_j Z_G.  With every baby and giant first scaled to Z = 1
+// (one inverse for all, by Montgomery's simultaneous inversion) that is
+// p | X_G - X_j: one product per pair of the plan (ecm_plan.hpp) into the
+// accumulators, and one gcd at the end.
+//
+// The steps, in order: baby_steps and giant_steps compute the points,
+// scale_to_unit_z scales them, pair_gcd multiplies the pairs together.  A
+// careful run (ecm.hpp) checks the points' Z with first_shared_z before the
+// inversion and takes the pairs with first_pair_gcd instead, so that
+// factors found together are told apart.
+#pragma once
+
+#include <cstdint>
+
+#include "curve_arithmetic.hpp"
+#include "ecm_plan.hpp"
+#include "gcd.hpp"
+#include "montgomery.hpp"
+
+namespace fenjie {
+namespace ecm_detail {
+
+// Writes the babies jP, for every baby residue j (baby.j[k] at pt[k]), and
+// returns the first giant, wheel * P.
+//
+// All the babies are prime to 6, so they are among the multiples jP with
+// j = 1, 5, 7, 11, 13, ... below wheel/2 (35 of them; the c-th is
+// j = 3c + 1 rounded to odd, and c = j/3).  Each is the one two places
+// back plus 6P, with the one four places back as difference: two chains
+// that do not wait for each other, which the processor overlaps.
+template <typename Ops>
+[[gnu::always_inline]] inline xz_point baby_steps(xz_point p, std::uint64_t a24,
+                                                  const montgomery& m, xz_point* pt) {
+    constexpr int multiples = wheel / 2 / 3;  // 35
+    const xz_point p2 = xdbl<Ops>(p, a24, m);
+    const xz_point p3 = xadd<Ops>(p2, p, p, m);
+    const xz_point p6 = xdbl<Ops>(p3, a24, m);
+    xz_point mult[multiples];
+    mult[0] = p;
+    mult[1] = xadd<Ops>(p3, p2, p, m);             // 5P
+    mult[2] = xadd<Ops>(mult[0], p6, mult[1], m);  // 7P = P + 6P, difference -5P
+    mult[3] = xadd<Ops>(mult[1], p6, mult[0], m);  // 11P = 5P + 6P, difference -P
+    for (int c = 4; c < multiples; ++c) mult[c] = xadd<Ops>(mult[c - 2], p6, mult[c - 4], m);
+    for (int k = 0; k < babies; ++k) pt[k] = mult[baby.j[k] / 3];
+    // wheel * P = 2 (105 P), and 105P = 103P + 2P with difference 101P.
+    return xdbl<Ops>(xadd<Ops>(mult[multiples - 1], p2, mult[multiples - 2], m), a24, m);
+}
+
+// Precondition: Count >= 1.  Writes the giants i*G, G = g1, for
+// i = 1..Count into giant[1..Count]: each the one two places back plus 2G,
+// the one four back the difference, in two chains again.
+template <typename Ops, int Count>
+[[gnu::always_inline]] inline void giant_steps(xz_point g1, std::uint64_t a24, const montgomery& m,
+                                               xz_point* giant) {
+    giant[1] = g1;
+    const xz_point g2 = xdbl<Ops>(g1, a24, m);
+    if constexpr (Count >= 2) giant[2] = g2;
+    if constexpr (Count >= 3) giant[3] = xadd<Ops>(g2, g1, g1, m);
+    if constexpr (Count >= 4) giant[4] = xdbl<Ops>(g2, a24, m);
+    for (int i = 5; i <= Count; ++i) giant[i] = xadd<Ops>(giant[i - 2], g2, giant[i - 4], m);
+}
+
+// Precondition: Count >= 1.  Returns 1 when the product of every pt[k].z is
+// a unit mod n; otherwise the gcd with n of the first of the running
+// products Z_0, Z_0 Z_1, ... that is not (first_gcd): a point that is the
+// zero modulo one factor only gives it here, where the inversion would
+// give the product of all such factors.
+template <typename Ops, int Count>
+[[gnu::always_inline]] inline std::uint64_t first_shared_z(const xz_point* pt,
+                                                           const montgomery& m) {
+    std::uint64_t running[Count];
+    running[0] = pt[0].z;
+    for (int k = 1; k < Count; ++k) running[k] = Ops::mul(running[k - 1], pt[k].z, m);
+    if (gcd(running[Count - 1], m.n) == 1) return 1;
+    return first_gcd(running, Count, m.n);
+}
+
+// Precondition: Count >= 2.  Scales every point to Z = 1: x[k] = X_k / Z_k
+// for k < Count, and returns 1.  When some Z is not a unit mod n (a point
+// that is already the zero mod p), returns gcd(product of the Z, n) != 1
+// instead, a factor all the same, and x is unset.
+//
+// Montgomery's simultaneous inversion, in two interleaved chains so that
+// the processor overlaps them: prefix[k] = the product of Z_k, Z_(k-2),
+// ... down to Z_0 or Z_1.  One inverse of the two chains' product gives
+// each chain's inverse; walking back, 1/Z_k = prefix[k-2] / prefix[k].
+template <typename Ops, int Count>
+[[gnu::always_inline]] inline std::uint64_t scale_to_unit_z(const xz_point* pt, std::uint64_t* x,
+                                                            const montgomery& m) {
+    static_assert(Count >= 2);
+    std::uint64_t prefix[Count];
+    prefix[0] = pt[0].z;
+    prefix[1] = pt[1].z;
+    for (int k = 2; k < Count; ++k) prefix[k] = Ops::mul(prefix[k - 2], pt[k].z, m);
+    constexpr int last = Count - 1;
+    const std::uint64_t top_last = prefix[last], top_other = prefix[last - 1];
+    std::uint64_t inv_all = 0;
+    const std::uint64_t g =
+        mont_inverse(Ops::reduce(Ops::mul(top_last, top_other, m), m), m, inv_all);
+    if (g != 1) return g;
+    std::uint64_t inv[2];  // inv[c]: the inverse of chain c's product so far
+    inv[last & 1] = Ops::mul(inv_all, top_other, m);
+    inv[(last - 1) & 1] = Ops::mul(inv_all, top_last, m);
+    for (int k = last; k >= 2; --k) {
+        std::uint64_t& chain = inv[k & 1];
+        x[k] = Ops::mul(pt[k].x, Ops::mul(chain, prefix[k - 2], m), m);
+        chain = Ops::mul(chain, pt[k].z, m);
+    }
+    x[1] = Ops::mul(pt[1].x, inv[1], m);
+    x[0] = Ops::mul(pt[0].x, inv[0], m);
+    return 1;
+}
+
+// The term of pair k of the plan: X_G - X_j for its giant G and baby j,
+// with x holding the babies' scaled x and then the giants' (the layout of
+// ecm_stage2's points).
+template <typename Plan, typename Ops>
+[[gnu::always_inline]] inline std::uint64_t pair_term(const std::uint64_t* x, int k,
+                                                      const montgomery& m) {
+    const std::uint64_t* const gx = x + babies - 1;  // gx[i]: giant i
+    return Ops::sub(gx[Plan::table.pairs[k] >> 5], x[Plan::table.pairs[k] & 31], m);
+}
+
+// Returns gcd(the product of every pair's term, n).  Four accumulators keep
+// four chains of products in flight.
+template <typename Plan, typename Ops>
+[[gnu::always_inline]] inline std::uint64_t pair_gcd(const std::uint64_t* x, const montgomery& m) {
+    std::uint64_t acc0 = m.one, acc1 = m.one, acc2 = m.one, acc3 = m.one;
+    int k = 0;
+    for (; k + 4 <= Plan::pair_count; k += 4) {
+        acc0 = Ops::mul(acc0, pair_term<Plan, Ops>(x, k, m), m);
+        acc1 = Ops::mul(acc1, pair_term<Plan, Ops>(x, k + 1, m), m);
+        acc2 = Ops::mul(acc2, pair_term<Plan, Ops>(x, k + 2, m), m);
+        acc3 = Ops::mul(acc3, pair_term<Plan, Ops>(x, k + 3, m), m);
+    }
+    for (; k < Plan::pair_count; ++k) acc0 = Ops::mul(acc0, pair_term<Plan, Ops>(x, k, m), m);
+    const std::uint64_t all = Ops::mul(Ops::mul(acc0, acc1, m), Ops::mul(acc2, acc3, m), m);
+    return gcd(all, m.n);
+}
+
+// Returns 1 when the product of every pair's term is a unit mod n;
+// otherwise the gcd with n of the first running product of the terms that
+// is not (first_gcd).
+template <typename Plan, typename Ops>
+[[gnu::always_inline]] inline std::uint64_t first_pair_gcd(const std::uint64_t* x,
+                                                           const montgomery& m) {
+    if constexpr (Plan::pair_count == 0) {
+        return 1;
+    } else {
+        std::uint64_t running[Plan::pair_count];
+        std::uint64_t product = m.one;
+        for (int k = 0; k < Plan::pair_count; ++k)
+            running[k] = product = Ops::mul(product, pair_term<Plan, Ops>(x, k, m), m);
+        if (gcd(product, m.n) == 1) return 1;
+        return first_gcd(running, Plan::pair_count, m.n);
+    }
+}
+
+}  // namespace ecm_detail
+
+// Preconditions as for ecm_stages (ecm.hpp), and p the point stage 1 left
+// on the curve a24, with gcd(Z, n) = 1.  Runs stage 2 and returns what
+// ecm_stages returns: 1, a divisor 1 < d < n, or (fast runs only) n.
+template <typename Plan, typename Ops, bool careful = false>
+std::uint64_t ecm_stage2(const montgomery& m, std::uint64_t a24, xz_point p) {
+    using namespace ecm_detail;
+    const std::uint64_t n = m.n;
+    constexpr int points = babies + Plan::giants;  // babies, then giants 1..
+    xz_point pt[points];
+    const xz_point giant1 = baby_steps<Ops>(p, a24, m, pt);
+    giant_steps<Ops, Plan::giants>(giant1, a24, m, pt + babies - 1);
+
+    if constexpr (careful) {
+        const std::uint64_t g = first_shared_z<Ops, points>(pt, m);
+        if (g != 1) return g == n ? 1 : g;
+    }
+    std::uint64_t x[points];
+    const std::uint64_t g = scale_to_unit_z<Ops, points>(pt, x, m);
+    if (g != 1) return g;
+    if constexpr (careful) {
+        const std::uint64_t d = first_pair_gcd<Plan, Ops>(x, m);
+        return d == n ? 1 : d;
+    } else {
+        return pair_gcd<Plan, Ops>(x, m);
+    }
+}
+
+}  // namespace fenjie
