@@ -2,7 +2,7 @@
 // engine's own (chosen by n) and the fixed order the engine used before,
 // kept here so that the adversary tool can show what that order allowed.
 //
-// Both run the engine's 63-bit setting, as factorize.cpp's split() does for
+// Both run the engine's 63-bit setting, as split() (src/engine/split.cpp) does for
 // a rest of 63 bits: one curve with bounds (50, 2500), then curves with
 // (200, 10000), in exact arithmetic.
 #pragma once

@@ -86,10 +86,8 @@ template <typename Ops>
 // Lanes curves at once, by the same k: curve c has a24[c] and starts at
 // (x[c] : 1).  A step of one curve is a chain of dependent products, each
 // waiting for the one before; the steps of two curves do not wait for each
-// other, and the processor overlaps them.  Measured for the largest
-// setting (B1 = 200, n near 2^63): 7.1 us for one curve's stage 1, 10.4 us
-// for two in lockstep; in lazy arithmetic (below 2^60) about 15% less a
-// curve.
+// other, and the processor overlaps them, so two curves in lockstep cost
+// well under twice one (bench/methods times both).
 template <typename Ops, std::size_t Lanes>
 std::array<xz_point, Lanes>
 ladder(const std::array<std::uint64_t, Lanes>& x, const std::uint64_t* k, int bits,

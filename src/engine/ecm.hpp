@@ -90,8 +90,8 @@ std::uint64_t ecm_curve(const montgomery& m, const curve_start& start) {
 // stages 1 in lockstep (ladder), and returns what ecm_curve returns for
 // s0, or when that is 1 what it returns for s1: the same divisor as the two
 // run one after the other.  When s0 finds a factor, s1's stage 1 was done
-// for nothing, but that costs less than lockstep saves: over balanced
-// products of 63 bits, about 15% less time in all.
+// for nothing, but that costs less than lockstep saves (curves_in_pairs
+// says where).
 template <typename Plan, typename Ops>
 std::uint64_t ecm_curve_pair(const montgomery& m, const curve_start& s0, const curve_start& s1) {
     const std::uint64_t n = m.n;
@@ -113,12 +113,12 @@ std::uint64_t ecm_curve_pair(const montgomery& m, const curve_start& s0, const c
 // Whether the curves of an arithmetic go in pairs (ecm_curve_pair) after
 // the first.  Lockstep pays where a product's chain is longest: in exact
 // arithmetic (n >= 2^62), whose every product and sum ends in a
-// conditional correction.  Measured on balanced products (bench/methods'
-// sets, in memory): 63 bits 8% faster in pairs; 46 to 62 bits, in lazy
-// arithmetic, within 2% either way.  The first curve runs alone even
-// then, since pairs from the start cost uniform numbers 6% and balanced
-// products of 40 bits 12%: a curve that succeeds at once wastes its
-// partner's stage 1, and at those sizes the first curves often succeed.
+// conditional correction; in the lazy arithmetic below 2^62 pairs came out
+// even (bench/methods, on balanced products of each size).  The first
+// curve runs alone even then, since pairs from the start cost more on
+// uniform numbers and on smaller products (bench/engine_bench): a curve
+// that succeeds at once wastes its partner's stage 1, and the first curves
+// often succeed.
 template <typename Ops>
 inline constexpr bool curves_in_pairs = std::is_same_v<Ops, exact_ops>;
 

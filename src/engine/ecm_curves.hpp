@@ -99,11 +99,11 @@ constexpr std::uint64_t ecm_sigma(std::uint64_t seed, int k) {
 
 // The k-th curve tried for the seed.  The first table_first come from the
 // table of curves with torsion Z/2 x Z/8 (torsion_curves.hpp), consecutive from a
-// place the seed picks; the rest are Suyama's (ecm_sigma).  Over 60,000
-// balanced products of 63 bits the mean number of curves (the cheap first
-// one included) was 5.14 with Suyama's curves alone, 5.06, 4.96, 4.88 and
-// 4.86 with 2, 4, 8 and 16 table curves first: a table curve succeeds a
-// little more often.  More than a few table curves would be a gift to an
+// place the seed picks; the rest are Suyama's (ecm_sigma).  A table curve
+// succeeds a little more often than a Suyama curve (its torsion makes its
+// order divisible by 16), so a few of them first lower the mean number of
+// curves of balanced products (bench/tail counts them).  More than a few
+// table curves would be a gift to an
 // adversary, though: among 128 curves, primes can be found that few of
 // them find, and their products then fail most table curves wherever the
 // seed starts.  Eight bounds what that can cost at about eight curves.

@@ -21,12 +21,12 @@ constexpr std::uint64_t trial_square = trial_bound * trial_bound;
 // prime rest skips the rest of the table, and a composite one goes on
 // through it; so the primes worth trying first are those more likely to
 // spare the test than to cost as much as it, and the dearer the test, the
-// more.  Measured on random 63-bit numbers and on primes, in memory: the
-// odd primes to 59 (16) below 2^46; above, where Baillie-PSW costs 450 to
-// 650 ns, those to 727 (128): random numbers 4% faster than with 16, primes
-// of 46 to 63 bits 7% slower; with 256, 4.5% and 17%.  Primes of 41 to 45
-// bits, where the test costs least, keep the 16: the 112 more would cost
-// them 12%.
+// more.  Chosen on random 63-bit numbers and on primes of every size
+// (bench/engine_bench uniform_63, bench/compare --sweep): the odd primes to
+// 59 (16) below 2^46; above, where Baillie-PSW costs most, those to 727
+// (128), which gain random numbers more than they cost primes (256 cost
+// primes much more and gained little).  Primes of 41 to 45 bits, where the
+// test costs least, keep the 16.
 constexpr std::uint64_t more_trial_from = std::uint64_t{1} << 46;
 constexpr std::size_t early_count(std::uint64_t n) {
     if (n < trial_square) return trial_count;

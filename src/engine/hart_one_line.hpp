@@ -12,10 +12,9 @@
 // Unlike Pollard's rho, whose every product waits for the one before, the
 // steps are independent of each other, so the processor runs several at
 // once, and each is a few integer operations and two square roots in
-// double precision.  Measured on balanced products (bench/methods,
-// in process), against rho with batches of 16: at 28 bits 68 steps,
-// 0.49 us against 1.07; at 32 bits 172 steps, 1.16 us against 1.68.  The
-// multipliers 240 and 960 measured within 10% of 480 at 28 to 36 bits.
+// double precision; on balanced products up to 34 bits it beats rho
+// (bench/methods has a column for each).  The multipliers 240 and 960
+// came out close to 480, which was kept.
 #pragma once
 
 #include <cstdint>

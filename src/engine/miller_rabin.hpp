@@ -22,9 +22,9 @@ namespace fenjie {
 
 // 3-bit windows: the base sets serve n below 1.13 * 10^12 < 2^41 only
 // (primality.hpp), so d has at most 40 bits and costs 6 products for the
-// table, 39 squarings and 13 products per base.  Measured on 40-bit primes (is_prime, four bases): 2-, 3-, 4- and
-// 5-bit windows take 332, 317, 340 and 395 ns; at 34 bits (three bases)
-// 292, 283, 306 and 368.
+// table, 39 squarings and 13 products per base.  Of 2- to 5-bit windows, 3
+// was the fastest on primes of 34 and 40 bits, where the base sets serve
+// (bench/compare --sweep times primes of every size).
 inline constexpr int window_bits = 3;
 
 // Precondition: a, e any; returns the forms of a_k^e for K forms a_k, with

@@ -33,9 +33,9 @@ struct montgomery {
 // loops are random, so a branch on them would be mispredicted half the
 // time, which costs more than the product itself.  Each computes both
 // candidates and selects one with a plain conditional expression, which
-// g++ and clang++ compile to a conditional move (measured: about 15%
-// faster in the ECM ladder than selecting with masks, and far faster than
-// branches).
+// g++ and clang++ compile to a conditional move: faster in the ECM ladder
+// than selecting with masks, and far faster than branches (bench/methods
+// times the ladder's curves).
 
 // Precondition: a, b < n.  Returns a + b mod n without overflowing 64 bits:
 // a + b >= n exactly when a >= n - b, and then a - (n - b) is the answer;
@@ -227,8 +227,9 @@ inline std::uint64_t from_mont(std::uint64_t a, const montgomery& m) { return re
 // with k <= 128 (each shift takes bits from u or v), and the form wanted is
 // (n - r) 2^(128-k): (n - r) R^2 by two products, then k halvings of at
 // most 63 at a time.  Every step is the same few operations, with the
-// choice made by conditional moves: about 230 ns near 2^63, against 290 ns
-// for the form that halves the coefficient modulo n at every step.
+// choice made by conditional moves, which measured faster near 2^63 than
+// the form that halves the coefficient modulo n at every step (each curve
+// takes one inverse: bench/methods).
 inline std::uint64_t mont_inverse(std::uint64_t a, const montgomery& m, std::uint64_t& inv) {
     const std::uint64_t n = m.n;
     if (a == 0) return n;

@@ -36,10 +36,9 @@ namespace fenjie {
 // One gcd per `batch` steps: a gcd costs about as much as 20 products, and
 // a replay after an overshoot at most `batch` steps.  A factor p needs
 // about sqrt(p) steps, so the batch that costs least grows with n: for
-// balanced products of 28 and 30 bits (p near 2^14 and 2^15, some 150
-// to 250 steps) batches of 16 took 1.46 and 1.76 us, batches of 128 1.76
-// and 2.24; 8 was no better than 16.  For the fallback after ECM, on
-// numbers up to 2^64, 128.
+// balanced products of 28 to 34 bits (p near 2^14 to 2^17, some hundreds
+// of steps) 16 beat 128, and 8 was no better than 16 (bench/methods, its
+// rho column); for the fallback after ECM, on numbers up to 2^64, 128.
 template <typename Ops, std::uint64_t batch = 128>
 std::uint64_t rho_pair(const montgomery& m, std::uint64_t c0, std::uint64_t c1) {
     const std::uint64_t n = m.n;

@@ -11,12 +11,11 @@
 //       2^64 by Feitsma's list of base-2 strong pseudoprimes.
 // The bases of each set run in lockstep (miller_rabin.hpp), so three or
 // four bases cost little more than one: one chain of products is bound by
-// its latency, and the others fill the multiplier beside it.  Measured on
-// primes (is_prime, trial division included): at 34 and 40 bits the four
-// bases take 307 and 339 ns where Baillie-PSW takes 352 and 397; at 63
-// bits Baillie-PSW takes 610 ns where the seven bases
+// its latency, and the others fill the multiplier beside it.  On primes
+// (bench/compare --sweep) the four bases beat Baillie-PSW up to 40 bits,
+// and Baillie-PSW beats the seven bases
 // {2, 325, 9375, 28178, 450775, 9780504, 1795265022} (J. Sinclair, exact
-// below 2^64) took 1010.  A table hashing n to one or two bases would be
+// below 2^64) near 2^63.  A table hashing n to one or two bases would be
 // cheaper still, but is exact only if checked against every base-2 strong
 // pseudoprime below 2^64, a list the tests here cannot rebuild.
 #pragma once

@@ -147,9 +147,9 @@ public:
     // "0").  So no branch depends on how many digits a number has, only
     // on whether it is below 10^4, which most factors are: the dialogue's
     // factors, of every length one after another, are mispredicted seldom.
-    // (Measured on every number to 10^6, whole program: 45 ns a number
-    // with the branch at 10^4, 49 ns with eight digits for everything
-    // below 10^8, 56 ns with a branch per pair of digits.)
+    // On every number to 10^6 (bench/compare, workload all) that beat both
+    // eight digits for everything below 10^8 and a branch per pair of
+    // digits.
     void decimal(std::uint64_t v) {
         static_assert(std::endian::native == std::endian::little,
                       "the digits are formed in a word in store order");
