@@ -31,9 +31,10 @@ inline constexpr std::uint64_t hart_multiplier = 480;
 // floor_sqrt_below_2_52 (square_root.hpp) is exact.
 inline constexpr std::uint64_t hart_limit = std::uint64_t{1} << 52;
 
-// Precondition: 1 < n < hart_limit / hart_multiplier (about 2^43).  Returns a divisor d of n
-// with 1 < d < n, or 1 when none was found in the steps whose x stays below
-// hart_limit (fewer steps the larger n is: 2191 for n near 2^32).
+// Precondition: 1 < n < hart_limit / hart_multiplier (about 2^43).
+// Returns a divisor d of n with 1 < d < n, or 1 when none was found in the
+// steps whose x stays below hart_limit: floor((2^52 - 1) / (480 n)) of
+// them, fewer the larger n is (about 2190 for n near 2^32).
 inline std::uint64_t hart_one_line(std::uint64_t n) {
     const std::uint64_t step = hart_multiplier * n;
     for (std::uint64_t x = step; x < hart_limit; x += step) {

@@ -8,8 +8,9 @@
 // writes, whatever the timing.
 //
 // The ring holds a fixed number of slots, slots_per_thread for each
-// thread up to max_slots in all: when it is full, add() first writes the oldest answer, waiting
-// for it if need be.  Memory is bounded, whatever the input.
+// thread up to max_slots in all: when it is full, add() first writes the
+// oldest answer, waiting for it if need be.  Memory is bounded, whatever
+// the input.
 //
 // With one job there are no threads at all: add() factorises and writes at
 // once, as if this room were not there.  With more, numbers below 2^20,
