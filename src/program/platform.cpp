@@ -46,6 +46,9 @@ long platform_read(char* buffer, std::size_t size) {
 bool platform_input_ready() {
     // A file never makes a reader wait; a pipe does when it is empty and
     // still open.  A console, or anything else, counts as not ready.
+    // _get_osfhandle hands the HANDLE over as an intptr_t; casting it back is
+    // how the C runtime means it to be used.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     const auto in = reinterpret_cast<HANDLE>(_get_osfhandle(0));
     if (in == INVALID_HANDLE_VALUE) return false;
     switch (GetFileType(in)) {
