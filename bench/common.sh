@@ -11,19 +11,21 @@ build=${FENJIE_BENCH_BUILD:-$root/build-bench}
 fenjie=$build/fenjie
 workload=$build/bench/workload
 worst=$build/bench/worst
+tail_tool=$build/bench/tail
+adversary=$build/bench/adversary
 # The engine library (target fenjie_engine), as CMake names it.
 engine_lib=$build/libfenjie.a
 
 # Configures the build directory for Release (a no-op when it already is),
-# then brings the program, the engine library and the workload tools up to
-# date.
+# then brings the program, the engine library and the tools of bench/ that
+# the scripts run up to date.
 bench_build() {
     local jobs=${FENJIE_BENCH_JOBS:-$(nproc 2>/dev/null || echo 2)}
     [ "$jobs" -gt 8 ] && jobs=8
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
         -DFENJIE_BENCHMARKS=ON -DFENJIE_TESTS=OFF >/dev/null || return 1
     cmake --build "$build" -j "$jobs" \
-        --target fenjie fenjie_engine workload worst >/dev/null || return 1
+        --target fenjie fenjie_engine workload worst tail adversary >/dev/null || return 1
 }
 
 # cpu_seconds INPUT COMMAND...: runs COMMAND <INPUT >/dev/null once and
