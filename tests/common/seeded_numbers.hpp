@@ -1,0 +1,78 @@
+// Seeded, reproducible draws of numbers and primes, for the hard cases
+// (hard_cases.hpp) and the benchmarks' workloads (bench/inputs.hpp).
+//
+// Every draw comes from a std::mt19937_64 and is mapped to a range by
+// rejection (never by std::uniform_int_distribution, whose mapping differs
+// between standard libraries), so a seed gives the same numbers with every
+// compiler.  The primes are found by the engine's is_prime: the numbers
+// are inputs, and what the engine makes of them is checked elsewhere.
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include <fenjie/factorize.hpp>
+
+namespace fenjie_test {
+
+using u64 = std::uint64_t;
+using rng = std::mt19937_64;
+
+// lo <= hi.  A uniform number in [lo, hi].
+inline u64 uniform_in(rng& g, u64 lo, u64 hi) {
+    const u64 span = hi - lo;  // the range holds span + 1 numbers
+    if (span == ~0ULL) return g();
+    const u64 size = span + 1;
+    // Accept only draws below the largest multiple of size (2^64 mod size
+    // draws are thrown away), so every residue is equally likely.
+    const u64 reject_below = (0 - size) % size;
+    for (;;) {
+        const u64 r = g();
+        if (r >= reject_below) return lo + r % size;
+    }
+}
+
+// [lo, hi] holds a prime.  A random prime of [lo, hi]: the first prime among
+// uniform draws, which is uniform over the primes of the range up to the
+// small bias of prime gaps.
+inline u64 random_prime(rng& g, u64 lo, u64 hi) {
+    for (;;) {
+        const u64 n = uniform_in(g, lo, hi) | (lo < hi ? 1 : 0);
+        if (n >= lo && n <= hi && fenjie::is_prime(n)) return n;
+    }
+}
+
+// p * q for random primes p, q of [lo, hi], hi * hi < 2^64.
+inline std::vector<u64> semiprimes(u64 lo, u64 hi, u64 count, u64 seed) {
+    rng g(seed);
+    std::vector<u64> v;
+    v.reserve(count);
+    while (v.size() < count) {
+        const u64 p = random_prime(g, lo, hi);
+        v.push_back(p * random_prime(g, lo, hi));
+    }
+    return v;
+}
+
+// The `count` largest primes below `below`, descending, appended to v.
+inline void primes_below(std::vector<u64>& v, u64 below, int count) {
+    for (u64 n = below - 1; count > 0 && n >= 2; --n)
+        if (fenjie::is_prime(n)) {
+            v.push_back(n);
+            --count;
+        }
+}
+
+// The `count` smallest primes above `above`, ascending.
+inline std::vector<u64> primes_above(u64 above, int count) {
+    std::vector<u64> v;
+    for (u64 n = above + 1; count > 0; ++n)
+        if (fenjie::is_prime(n)) {
+            v.push_back(n);
+            --count;
+        }
+    return v;
+}
+
+}  // namespace fenjie_test
