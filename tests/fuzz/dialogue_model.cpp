@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "../common/reference.hpp"
 #include "../expected_texts.hpp"
 
 namespace fenjie_model {
@@ -15,8 +16,8 @@ const std::string& banner = fenjie_test::gbk.banner;
 const std::string& prompt = fenjie_test::gbk.prompt;
 const std::string& times = fenjie_test::gbk.times;
 
-using u64 = std::uint64_t;
-__extension__ typedef unsigned __int128 u128;
+using fenjie_test::u128;
+using fenjie_test::u64;
 
 // Below this the expected factors are computed outright (at most 2^12
 // trial divisions each); above it the program's factors are checked.
@@ -27,56 +28,11 @@ bool is_blank(char c) {
 }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-std::vector<u64> trial_division(u64 n) {
-    std::vector<u64> f;
-    for (u64 d = 2; d * d <= n; ++d)
-        while (n % d == 0) {
-            f.push_back(d);
-            n /= d;
-        }
-    if (n > 1) f.push_back(n);
-    return f;
-}
-
-u64 power_mod(u64 b, u64 e, u64 m) {
-    u64 r = 1 % m;
-    b %= m;
-    for (; e != 0; e >>= 1) {
-        if ((e & 1) != 0) r = static_cast<u64>(static_cast<u128>(r) * b % m);
-        b = static_cast<u64>(static_cast<u128>(b) * b % m);
-    }
-    return r;
-}
-
-// Miller-Rabin on the first twelve primes as bases: no composite below
-// 3.18 * 10^23 passes them all, so the test is exact for 64-bit n.
-bool is_prime(u64 n) {
-    if (n < (u64{1} << 20)) {
-        if (n < 2) return false;
-        for (u64 d = 2; d * d <= n; ++d)
-            if (n % d == 0) return false;
-        return true;
-    }
-    if (n % 2 == 0) return false;
-    u64 d = n - 1;
-    int s = 0;
-    while (d % 2 == 0) {
-        d /= 2;
-        ++s;
-    }
-    constexpr u64 bases[] = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37};
-    for (u64 a : bases) {
-        u64 x = power_mod(a, d, n);
-        if (x == 1 || x == n - 1) continue;
-        bool composite = true;
-        for (int i = 1; i < s && composite; ++i) {
-            x = static_cast<u64>(static_cast<u128>(x) * x % n);
-            if (x == n - 1) composite = false;
-        }
-        if (composite) return false;
-    }
-    return true;
-}
+// The references: the small numbers factorised outright by trial division,
+// the factors of large ones tested by the strong test to the first twelve
+// primes, exact below 2^64.
+using fenjie_test::factors_by_trial;
+using fenjie_test::reference_prime;
 
 // The outcome of one attempt to read a number at `at`.
 struct reading {
@@ -173,13 +129,13 @@ std::string check_dialogue(std::string_view in, std::string_view out) {
                    shown(n, out.substr(factors_at, o - factors_at));
         };
         if (n < exact_limit) {
-            if (f != trial_division(n)) return wrong("wrong factors");
+            if (f != factors_by_trial(n)) return wrong("wrong factors");
             continue;
         }
         u128 product = 1;
         for (std::size_t k = 0; k < f.size(); ++k) {
             if (k > 0 && f[k] < f[k - 1]) return wrong("factors not ascending");
-            if (!is_prime(f[k])) return wrong("factor not prime");
+            if (!reference_prime(f[k])) return wrong("factor not prime");
             product *= f[k];
             if (product > n) return wrong("product of factors too large");
         }

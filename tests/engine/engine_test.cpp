@@ -1,6 +1,6 @@
 // The factorisation engine against two independent references: a sieve of
-// Eratosthenes over a whole small range, and coreutils `factor` on
-// structured hard cases and on a seeded random sample.
+// Eratosthenes over a whole small range, and coreutils `factor` on the hard
+// cases (tests/common/hard_cases.hpp) and on seeded random samples.
 //
 // A list of factors is the factorisation of n exactly when it is ascending,
 // every entry is prime and the product is n (unique factorisation), so the
@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "hard_cases.hpp"
+#include "reference.hpp"
 #include "run_program.hpp"
 #include <fenjie/factorize.hpp>
 
@@ -38,15 +40,6 @@ constexpr int random_sample = long_run ? 3'000'000 : 30'000;
 constexpr int uniform_sample = long_run ? 2'000'000 : 20'000;
 
 std::vector<u64> as_vector(const factorization& f) { return {f.prime, f.prime + f.count}; }
-
-std::vector<bool> prime_sieve(u64 limit) {
-    std::vector<bool> prime(limit, true);
-    prime[0] = prime[1] = false;
-    for (u64 p = 2; p * p < limit; ++p)
-        if (prime[p])
-            for (u64 m = p * p; m < limit; m += p) prime[m] = false;
-    return prime;
-}
 
 // Factors every number in `numbers` with coreutils factor, in one run.
 std::vector<std::vector<u64>> factor_oracle(const std::vector<u64>& numbers) {
@@ -97,7 +90,7 @@ TEST(Engine, NoFactorsBelowTwo) {
 }
 
 TEST(Engine, EveryNumberOfTheSieveRange) {
-    const std::vector<bool> prime = prime_sieve(sieve_limit);
+    const std::vector<bool> prime = fenjie_test::prime_sieve(sieve_limit);
     for (u64 n = 2; n < sieve_limit; ++n) {
         const factorization f = factorize(n);
         u64 product = 1;
@@ -133,78 +126,14 @@ TEST(Engine, KnownFactorisations) {
     for (const auto& c : cases) EXPECT_EQ(as_vector(factorize(c.n)), c.factors) << c.n;
 }
 
-// The numbers where a factoriser's shortcuts break: pseudoprimes, prime
-// powers, balanced semiprimes, numbers at the top of the range.
-std::vector<u64> hard_cases() {
-    std::vector<u64> v;
-    auto prev_prime = [](u64 n) {
-        while (!is_prime(n)) --n;
-        return n;
-    };
-    auto next_prime = [](u64 n) {
-        while (!is_prime(n)) ++n;
-        return n;
-    };
-
-    // Strong pseudoprimes to base 2, and to several bases at once.
-    for (u64 n :
-         {2047ull, 3277ull, 4033ull, 4681ull, 8321ull, 1373653ull, 25326001ull, 3215031751ull,
-          2152302898747ull, 3474749660383ull, 341550071728321ull, 3825123056546413051ull})
-        v.push_back(n);
-    // Carmichael numbers: small ones, and Chernick's (6k+1)(12k+1)(18k+1)
-    // with all three factors prime, up to the top of the range.
-    for (u64 n :
-         {561ull, 1105ull, 1729ull, 2465ull, 2821ull, 6601ull, 8911ull, 41041ull, 825265ull})
-        v.push_back(n);
-    for (u64 k = 1; k < 1'000'000 && v.size() < 200; ++k) {
-        const u64 a = 6 * k + 1, b = 12 * k + 1, c = 18 * k + 1;
-        if (a * b > UINT64_MAX / c) break;
-        if (is_prime(a) && is_prime(b) && is_prime(c)) v.push_back(a * b * c);
-    }
-    // Squares and cubes of large primes.
-    for (u64 p = 3037000499; v.size() < 230; p = prev_prime(p - 1)) v.push_back(p * p);
-    for (u64 p = 2097143; v.size() < 250; p = prev_prime(p - 1)) v.push_back(p * p * p);
-    for (u64 p = 4294967291; v.size() < 260; p = prev_prime(p - 1)) v.push_back(p * p);
-    // Products of two primes near 2^31.5, and of three near 2^21.
-    for (u64 p = 3037000499, q = 3037000507; v.size() < 300;
-         p = prev_prime(p - 1), q = next_prime(q + 1))
-        v.push_back(prev_prime(p) * next_prime(q - 50));
-    for (u64 p = 2097143; v.size() < 320; p = prev_prime(p - 1))
-        v.push_back(p * next_prime(p + 1) * next_prime(next_prime(p + 1) + 1));
-    // Unbalanced products across the sizes where methods change.
-    for (int small_bits = 12; small_bits <= 31; ++small_bits) {
-        const u64 p = next_prime(u64{1} << small_bits);
-        v.push_back(p * prev_prime((u64{1} << 62) / p));
-        v.push_back(p * prev_prime(UINT64_MAX / p));
-    }
-    // Products of two primes near 2^31.5 built to defeat curves
-    // (bench/adversary): in the first eight each prime fails the first 24
-    // curves or more of the fixed order of curves the engine once used, in
-    // the last two each is found by at most 8 of the table's 128 curves.
-    // The curves now depend on n, and these cost no more than others; they
-    // stay as hard cases all the same.
-    for (u64 n : {8472464994202548433ull, 6970154657784961417ull, 8254732930431831797ull,
-                  6909410031854334757ull, 7240791001902249361ull, 6024620968104832637ull,
-                  5571262417398910723ull, 5047989111757189321ull, 7066503213615431081ull,
-                  5741020289150945347ull})
-        v.push_back(n);
-    // The slowest products known for the curves chosen by n: the most
-    // curves among 40,000 built ones (53) and among 10^6 random ones (50).
-    v.push_back(5099775762292304729ull);
-    v.push_back(5482011245305870217ull);
-    // Around the bounds where the primality test changes (base sets, then
-    // Baillie-PSW; half-lazy, then exact arithmetic).
-    for (const u64 bound : {u64{4759123141u}, u64{1122004669633u}, u64{1} << 62})
-        for (u64 k = 0; k < 200; ++k) v.push_back(bound - 100 + k);
-    // The top of the signed and of the unsigned range.
-    for (u64 k = 0; k < 100; ++k) {
-        v.push_back((u64{1} << 63) - 1 - k);
-        v.push_back(UINT64_MAX - k);
-    }
-    return v;
+// The hard cases: those the benchmarks time, from their default seed, and
+// those only the tests reach for, up to 2^64 - 1.
+TEST_F(AgainstFactor, HardCasesAgreeWithFactor) {
+    std::vector<u64> v = fenjie_test::hard_cases(20261222);
+    const std::vector<u64> more = fenjie_test::more_hard_cases();
+    v.insert(v.end(), more.begin(), more.end());
+    expect_agrees_with_factor(v);
 }
-
-TEST_F(AgainstFactor, HardCasesAgreeWithFactor) { expect_agrees_with_factor(hard_cases()); }
 
 // Random numbers of every size from 2 to 64 bits, and balanced products of
 // two random primes of every size, from a fixed seed: the engine's methods

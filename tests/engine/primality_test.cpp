@@ -1,4 +1,5 @@
-// The primality tests against plain references: the Jacobi symbol against
+// The primality tests against plain references: the windowed powers of the
+// strong tests against square-and-multiply, the Jacobi symbol against
 // Euler's criterion, the strong Lucas test against Lucas sequences
 // computed the textbook way (U and V together), and each base set and the
 // Baillie-PSW test against every strong pseudoprime to base 2 below a
@@ -10,13 +11,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <utility>
 #include <vector>
 
 #include "bpsw.hpp"
 #include "miller_rabin.hpp"
+#include "montgomery.hpp"
 #include "primality.hpp"
-#include "reference_arithmetic.hpp"
+#include "reference.hpp"
+#include <fenjie/factorize.hpp>
 
 namespace {
 
@@ -24,53 +28,27 @@ using namespace fenjie;
 using u64 = std::uint64_t;
 using fenjie_test::u128;
 
+// Every odd n below sweep_limit is tested by each arithmetic; every
+// strong pseudoprime to base 2 below pseudoprime_limit is rejected.
 #ifdef FENJIE_LONG_TESTS
 constexpr u64 sweep_limit = u64{1} << 27;
+constexpr u64 pseudoprime_limit = u64{1} << 28;
 #else
 constexpr u64 sweep_limit = u64{1} << 21;
+constexpr u64 pseudoprime_limit = u64{1} << 22;
 #endif
 
 using fenjie_test::mulmod;
 using fenjie_test::powmod;
+using fenjie_test::prime_sieve;
+using fenjie_test::reference_prime;
+using fenjie_test::strong_to_base;
 
 // a mod n for a signed a, without overflow for any n < 2^64.
 u64 residue_of(long long a, u64 n) {
     const u64 magnitude = a < 0 ? 0 - static_cast<u64>(a) : static_cast<u64>(a);
     const u64 r = magnitude % n;
     return a < 0 && r != 0 ? n - r : r;
-}
-
-// Odd composites below `limit`, by a sieve.
-std::vector<bool> odd_composites(u64 limit) {
-    std::vector<bool> composite(limit);
-    for (u64 p = 3; p * p < limit; p += 2)
-        if (!composite[p])
-            for (u64 q = p * p; q < limit; q += 2 * p) composite[q] = true;
-    return composite;
-}
-
-bool strong_to_base(u64 n, u64 a) {
-    const int s = std::countr_zero(n - 1);
-    u64 x = powmod(a, (n - 1) >> s, n);
-    if (x == 1 || x == n - 1) return true;
-    for (int i = 1; i < s; ++i) {
-        x = mulmod(x, x, n);
-        if (x == n - 1) return true;
-    }
-    return false;
-}
-
-// Whether n is prime, by strong tests to the twelve primes 2..37, which no
-// composite below 3.18 * 10^23 passes (OEIS A014233): a reference that
-// shares no base set with the engine's tests.
-bool reference_prime(u64 n) {
-    if (n < 2) return false;
-    for (const u64 p : {2u, 3u, 5u, 7u, 11u, 13u, 17u, 19u, 23u, 29u, 31u, 37u}) {
-        if (n % p == 0) return n == p;
-    }
-    for (const u64 p : {2u, 3u, 5u, 7u, 11u, 13u, 17u, 19u, 23u, 29u, 31u, 37u})
-        if (!strong_to_base(n, p)) return false;
-    return true;
 }
 
 // The Jacobi symbol from its definition: the product of Legendre symbols
@@ -153,6 +131,38 @@ bool plain_strong_lucas(u64 n) {
     return false;
 }
 
+// The windowed powers of the strong tests, three bases in lockstep, against
+// square-and-multiply: for odd n of every size, exponents short and long
+// (0 among them), exact forms and the lazy ones below their limits.
+TEST(MillerRabin, WindowedPowersAgreeWithSquareAndMultiply) {
+    std::mt19937_64 rng(77);
+    for (int i = 0; i < 2000; ++i) {
+        u64 n = rng() | 1;
+        if (i % 3 == 0) n >>= rng() % 60;  // all sizes
+        n |= 1;
+        if (n < 3) n = 3;
+        const montgomery m = mont_setup(n);
+        const u64 e = i % 4 == 0 ? rng() % 40 : rng() >> (rng() % 64);
+        const u64 bases[3] = {to_mont(rng() % n, m), to_mont(2 % n, m), to_mont(rng() % n, m)};
+        u64 y[3];
+        mont_pow_lockstep(bases, e, m, y);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(from_mont(y[k], m), powmod(from_mont(bases[k], m), e, n))
+                << "base " << k << " e " << e << " n " << n;
+        u64 lazy[3];  // the same powers as lazy forms
+        if (n < lazy_limit)
+            mont_pow_lockstep<3, lazy_ops>(bases, e, m, lazy);
+        else if (n < half_lazy_limit)
+            mont_pow_lockstep<3, half_lazy_ops>(bases, e, m, lazy);
+        else
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_LT(lazy[k], 2 * n);
+            EXPECT_EQ(lazy[k] % n, y[k]) << "base " << k << " e " << e << " n " << n;
+        }
+    }
+}
+
 TEST(Primality, JacobiAgreesWithEulersCriterion) {
     for (u64 n = 3; n < 3000; n += 2)
         for (long long a :
@@ -209,26 +219,36 @@ TEST(Primality, KnownStrongLucasPseudoprimes) {
     }
 }
 
-// Each base set is exact below its bound: the bound itself is the least
-// composite passing all its bases (so the set really is the published
-// one), and every strong pseudoprime to base 2 below the sweep limit and
-// every Carmichael number of Chernick's form fails it.
+// Each base set is exact below its bound: the bound itself is a composite
+// that passes all its bases (the least one, so the set really is the
+// published one), and the engine takes it to the next test.  Every strong
+// pseudoprime to base 2 below the limit (found here with the plain
+// arithmetic) and every Carmichael number of Chernick's form fails each set
+// that serves it and the Baillie-PSW test, and the whole engine finds it
+// composite and factorises it.
 TEST(Primality, EachSetRejectsTheStrongPseudoprimesAndCarmichaelNumbers) {
     static constexpr u64 small_set[] = {2, 7, 61};
     static constexpr u64 middle_set[] = {2, 13, 23, 1662803};
     for (const u64 b : small_set) EXPECT_TRUE(strong_to_base(4759123141u, b));
     for (const u64 b : middle_set) EXPECT_TRUE(strong_to_base(1122004669633u, b));
-    EXPECT_EQ(u64{48781} * 97561, 4759123141u);
-    EXPECT_EQ(u64{611557} * 1834669, 1122004669633u);
+    for (const u64 bound : {u64{4759123141u}, bpsw_from}) {
+        EXPECT_FALSE(reference_prime(bound)) << bound;
+        EXPECT_FALSE(prime_test(bound)) << bound;
+    }
 
     std::vector<u64> hard;
-    const std::vector<bool> composite = odd_composites(sweep_limit);
-    for (u64 n = 63; n < sweep_limit; n += 2)
-        if (composite[n] && strong_to_base(n, 2)) hard.push_back(n);
+    const std::vector<bool> prime = prime_sieve(pseudoprime_limit);
+    for (u64 n = 63; n < pseudoprime_limit; n += 2)
+        if (!prime[n] && strong_to_base(n, 2)) hard.push_back(n);
+    // PARI/GP counts 104 strong pseudoprimes to base 2 below 2^22 (2047 =
+    // 23 * 89 the least) and 734 below 2^28, so the scan cannot pass by
+    // finding too few.
+    EXPECT_EQ(hard.size(), pseudoprime_limit == u64{1} << 22 ? 104u : 734u);
     for (u64 k = 1; k < 200000; ++k) {  // (6k+1)(12k+1)(18k+1), all three prime
         const u64 a = 6 * k + 1, b = 12 * k + 1, c = 18 * k + 1;
         if (static_cast<u128>(a) * b * c >> 64 != 0) break;
-        if (prime_test(a) && prime_test(b) && prime_test(c)) hard.push_back(a * b * c);
+        if (reference_prime(a) && reference_prime(b) && reference_prime(c))
+            hard.push_back(a * b * c);
     }
     for (const u64 n : {3215031751ull, 2152302898747ull, 3474749660383ull, 341550071728321ull,
                         3825123056546413051ull})
@@ -245,6 +265,11 @@ TEST(Primality, EachSetRejectsTheStrongPseudoprimesAndCarmichaelNumbers) {
             EXPECT_FALSE(bpsw<half_lazy_ops>(mont_setup(n))) << n;
         }
         EXPECT_FALSE(prime_test(n)) << n;
+        EXPECT_FALSE(is_prime(n)) << n;
+        const factorization f = factorize(n);
+        u64 product = 1;
+        for (int i = 0; i < f.count; ++i) product *= f.prime[i];
+        EXPECT_TRUE(f.count >= 2 && product == n) << n;
     }
     EXPECT_GT(hard.size(), 200u);
 }

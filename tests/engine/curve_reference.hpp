@@ -1,0 +1,138 @@
+// Elliptic curves modulo a small prime p the plain way, for the tests of
+// the curve arithmetic, the curves and ECM: each curve's start from its
+// rational or Suyama form in plain residues, its number of points by
+// counting, and the order of its starting point.
+//
+// All of it uses the reference arithmetic (unsigned __int128 remainders)
+// and plain residues, apart from the engine's Montgomery forms; only
+// point_order() uses the engine's ladder, whose own test checks it against
+// affine multiples first.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+
+#include "curve_arithmetic.hpp"
+#include "ecm_curves.hpp"
+#include "montgomery.hpp"
+#include "reference.hpp"
+#include "torsion_curves.hpp"
+
+namespace fenjie_test {
+
+// The engine's Montgomery setting, in which the ladder below runs.
+using fenjie::montgomery;
+
+// 1 / a mod p, p prime, a != 0 mod p.
+inline u64 inv_prime(u64 a, u64 p) { return powmod(a, p - 2, p); }
+
+// x^3 + A x^2 + x mod p: the right-hand side of y^2 on the curve with A.
+inline u64 curve_rhs(u64 x, u64 A, u64 p) {
+    return (mulmod(mulmod(x, x, p), (x + A) % p, p) + x) % p;
+}
+
+// The Legendre symbol (t / p), p an odd prime, by Euler's criterion.
+inline int legendre(u64 t, u64 p) {
+    return t % p == 0 ? 0 : powmod(t, (p - 1) / 2, p) == 1 ? 1 : -1;
+}
+
+// The number of points of y^2 = x^3 + A x^2 + x over F_p, A = 4 a24 - 2.
+inline u64 curve_points(u64 a24, u64 p) {
+    const u64 A = (4 * a24 + p - 2) % p;
+    long long points = static_cast<long long>(p) + 1;
+    for (u64 x = 0; x < p; ++x) points += legendre(curve_rhs(x, A, p), p);
+    return static_cast<u64>(points);
+}
+
+// Whether kP is the zero point for P = (x : 1), with the engine's ladder
+// (checked against affine arithmetic by curve_arithmetic_test).
+inline bool kills(u64 x, u64 k, u64 a24, const montgomery& m) {
+    return fenjie::ladder<fenjie::exact_ops>(x, &k, static_cast<int>(std::bit_width(k)), a24, m)
+               .z == 0;
+}
+
+// A curve modulo a prime p in plain residues: a24 = (A + 2)/4 and the x of
+// its starting point.
+struct plain_curve {
+    u64 a24;
+    u64 x0;
+};
+
+// a / b mod p for the signed integers of the curve table; b != 0 mod p.
+inline u64 plain_ratio(std::int64_t a, std::int64_t b, u64 p) {
+    auto residue = [p](std::int64_t v) {
+        const u64 r = static_cast<u64>(v < 0 ? -v : v) % p;
+        return v < 0 && r != 0 ? p - r : r;
+    };
+    return mulmod(residue(a), inv_prime(residue(b), p), p);
+}
+
+// A curve the tests run: the table's curve `which` (0-based), or
+// Suyama's curve of sigma = which.
+struct test_curve {
+    bool table;
+    u64 which;
+};
+
+// Suyama's curves at both ends of their range, and table curves.
+inline const test_curve some_curves[] = {
+    {false, 11},
+    {true, 0},
+    {true, 1},
+    {true, 2},
+    {false, 6},
+    {false, fenjie::ecm_sigma(fenjie::curve_seed(123456789), 0)},
+    {false, fenjie::ecm_sigma(~u64{0}, 399)}};
+
+// The engine's start of the curve.
+inline fenjie::curve_start engine_start(test_curve c, const montgomery& m) {
+    return c.table ? fenjie::table_start(m, fenjie::torsion_curves[c.which])
+                   : fenjie::suyama_start(m, c.which);
+}
+
+// The curve modulo a prime p in plain arithmetic.  Returns false when a
+// denominator vanishes modulo p.
+inline bool plain_start(test_curve t, u64 p, plain_curve& c) {
+    if (t.table) {
+        const fenjie::rational_curve& r = fenjie::torsion_curves[t.which];
+        if (r.a24_den % static_cast<std::int64_t>(p) == 0 ||
+            r.w_den % static_cast<std::int64_t>(p) == 0)
+            return false;
+        c = {plain_ratio(r.a24_num, r.a24_den, p), plain_ratio(r.w_num, r.w_den, p)};
+        return true;
+    }
+    const u64 sigma = t.which % p;
+    const u64 u = (mulmod(sigma, sigma, p) + p - 5 % p) % p, v = 4 * sigma % p;
+    if (u == 0 || v == 0) return false;
+    const u64 u3 = mulmod(mulmod(u, u, p), u, p), v3 = mulmod(mulmod(v, v, p), v, p);
+    const u64 vu = (v + p - u) % p;
+    const u64 num = mulmod(mulmod(mulmod(vu, vu, p), vu, p), (3 * u + v) % p, p);
+    const u64 den = mulmod(16, mulmod(u3, v, p), p);
+    if (den == 0) return false;
+    c = {mulmod(num, inv_prime(den, p), p), mulmod(u3, inv_prime(v3, p), p)};
+    return true;
+}
+
+// The order of the curve's starting point modulo p, from the number of
+// points of the curve (or of its twist, when the point lies on that) and
+// then dividing out what the point does not need.  Returns 0 when the
+// curve is singular modulo p.
+inline u64 point_order(plain_curve c, u64 p) {
+    const u64 A = (4 * c.a24 + p - 2) % p;
+    if (A == 2 || A == p - 2) return 0;
+    u64 order = curve_points(c.a24, p);
+    if (legendre(curve_rhs(c.x0, A, p), p) < 0) order = 2 * p + 2 - order;  // the twist's
+    const montgomery m = fenjie::mont_setup(p);
+    const u64 ma24 = fenjie::to_mont(c.a24, m), mx0 = fenjie::to_mont(c.x0, m);
+    EXPECT_TRUE(kills(mx0, order, ma24, m)) << "x0 " << c.x0 << " p " << p;
+    for (u64 rest = order; rest > 1;) {
+        const u64 l = least_factor(rest);
+        while (rest % l == 0) rest /= l;
+        while (order % l == 0 && kills(mx0, order / l, ma24, m)) order /= l;
+    }
+    return order;
+}
+
+}  // namespace fenjie_test

@@ -1,0 +1,311 @@
+// The elliptic-curve method against plain references: each curve's success
+// against the order of its point modulo the prime it should find, computed
+// by counting points; the lazy arithmetics against the exact one; curves in
+// lockstep against curves one at a time; the careful run against the steps
+// at which each prime's point order is used up; and curves splitting
+// balanced products of every size they serve.
+//
+// The references use unsigned __int128 and plain residues, not the
+// engine's Montgomery arithmetic, so a fault there cannot cancel out.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "balanced_semiprimes.hpp"
+#include "curve_reference.hpp"
+#include "ecm.hpp"
+#include "ecm_plan.hpp"
+#include "reference.hpp"
+#include <fenjie/factorize.hpp>
+
+namespace {
+
+using namespace fenjie;
+using namespace fenjie_test;
+
+// A curve finds p when its point's order modulo p divides the stage-1
+// multiplier, or divides it times a baby j or one of the numbers
+// i*wheel +- j that stage 2 tries (every prime in (B1, B2] among them).
+// Checked for many (p, curve), n = p * (a prime above 2^40): each
+// predicted split must happen, in each stage, and other curves find
+// nothing but by the one degenerate road described below.
+template <typename Ops>
+void expect_curves_find_what_their_orders_allow() {
+    using plan = ecm_plan<40, 2000>;
+    constexpr u64 big = 1099511627791;  // the least prime above 2^40
+    int stage1 = 0, by_babies = 0, stage2 = 0;
+    for (u64 p = 20011; stage2 < 40 || stage1 < 40 || by_babies < 20; p += 2) {
+        if (!prime_by_trial(p)) continue;
+        const montgomery m = mont_setup(p * big);
+        for (const test_curve k : some_curves) {
+            plain_curve c{};
+            if (!plain_start(k, p, c)) continue;
+            const u64 order = point_order(c, p);
+            if (order == 0) continue;
+            // rest: the order of the point after stage 1, what the
+            // stage-1 multiplier leaves of the order.
+            u64 rest = order;
+            for (u64 q = 2; q <= plan::b1 && rest > 1; ++q) {
+                if (!prime_by_trial(q)) continue;
+                u64 power = 1;
+                while (power * q <= plan::b1) power *= q;
+                while (rest % q == 0 && power > 1) {
+                    rest /= q;
+                    power /= q;
+                }
+            }
+            // Stage 2 then finds p when rest is a baby j (then jP is the
+            // zero point, and scaling the babies meets Z = 0 mod p), or
+            // divides i*wheel +- j for a pair it tries: the giant and the
+            // baby then agree.
+            bool by_baby = false;
+            for (const std::uint32_t j : ecm_detail::baby.j)
+                by_baby = by_baby || (rest > 1 && rest == j);
+            bool by_stage2 = false;
+            for (int k = 0; k < plan::pair_count && rest > 1; ++k) {
+                const u64 g = (plan::table.pairs[k] >> 5) * u64{ecm_detail::wheel};
+                const u64 j = ecm_detail::baby.j[plan::table.pairs[k] & 31];
+                by_stage2 = by_stage2 || (g + j) % rest == 0 || (g - j) % rest == 0;
+            }
+            const bool by_stage1 = rest == 1;
+            const u64 d = ecm_curve<plan, Ops>(m, engine_start(k, m));
+            const std::string what = "p " + std::to_string(p) + " curve " +
+                                     std::to_string(k.which) + " order " + std::to_string(order) +
+                                     " d " + std::to_string(d);
+            if (by_stage1 || by_baby || by_stage2) {
+                EXPECT_EQ(d, p) << what;
+            } else if (d == p) {
+                // Also found, legitimately, when a point on the way is the
+                // zero point: a baby or giant difference of small order
+                // turns the later points into (0 : 0), which every pair
+                // reports.  That needs rest to have a prime factor below
+                // wheel/2, and nothing else may find p.
+                EXPECT_LT(least_factor(rest), u64{ecm_detail::wheel / 2}) << what;
+            } else {
+                EXPECT_EQ(d, 1u) << what;
+            }
+            stage1 += by_stage1;
+            by_babies += by_baby;
+            stage2 += by_stage2;
+        }
+    }
+}
+
+TEST(Ecm, EachCurveFindsThePrimesItsPointOrderAllows) {
+    expect_curves_find_what_their_orders_allow<exact_ops>();
+    expect_curves_find_what_their_orders_allow<half_lazy_ops>();
+    expect_curves_find_what_their_orders_allow<lazy_ops>();
+}
+
+// ECM alone (not its rho fallback) splits balanced products of every size
+// it is used for, within a number of curves far below the fallback's.
+template <typename Plan, typename Ops>
+void expect_curves_split(int bits, std::mt19937_64& rng) {
+    for (const u64 n : balanced_semiprimes(bits, 40, rng)) {
+        const montgomery m = mont_setup(n);
+        u64 d = 1;
+        for (int k = 0; k < 100 && d == 1; ++k)
+            d = ecm_curve<Plan, Ops>(m, nth_curve(m, curve_seed(n), k));
+        ASSERT_TRUE(d > 1 && d < n && n % d == 0) << n << " (" << bits << " bits) gave " << d;
+        EXPECT_TRUE(is_prime(d) && is_prime(n / d)) << n;
+    }
+}
+
+TEST(Ecm, CurvesSplitBalancedProductsOfEachSize) {
+    std::mt19937_64 rng(4242);
+    expect_curves_split<ecm_plan<15, 750>, lazy_ops>(31, rng);
+    expect_curves_split<ecm_plan<15, 750>, lazy_ops>(33, rng);
+    expect_curves_split<ecm_plan<25, 1250>, lazy_ops>(36, rng);
+    expect_curves_split<ecm_plan<40, 2000>, lazy_ops>(42, rng);
+    expect_curves_split<ecm_plan<50, 2500>, lazy_ops>(45, rng);
+    expect_curves_split<ecm_plan<70, 3500>, lazy_ops>(50, rng);
+    expect_curves_split<ecm_plan<100, 5000>, lazy_ops>(53, rng);
+    expect_curves_split<ecm_plan<100, 5000>, lazy_ops>(56, rng);
+    expect_curves_split<ecm_plan<150, 7000>, lazy_ops>(60, rng);
+    expect_curves_split<ecm_plan<175, 8000>, half_lazy_ops>(62, rng);
+    expect_curves_split<ecm_plan<200, 10000>, exact_ops>(64, rng);
+}
+
+// Two curves in lockstep give exactly what the two give one after the
+// other: the ladder's points bit for bit, and the pair's divisor, which is
+// the first curve's when it finds one.  The numbers are balanced products
+// from sizes where a curve often finds both primes at once (and the careful
+// run separates them) to sizes where it mostly finds neither.
+template <typename Plan, typename Ops>
+void expect_pairs_agree_with_single_curves(int lowest_bits, int highest_bits,
+                                           std::mt19937_64& rng) {
+    int found[3] = {0, 0, 0};  // by the first curve, by the second, by neither
+    for (int i = 0; i < 400; ++i) {
+        const int bits = lowest_bits + i % (highest_bits - lowest_bits + 1);
+        const u64 n = balanced_semiprimes(bits, 1, rng)[0];
+        const montgomery m = mont_setup(n);
+        const u64 seed = curve_seed(n);
+        const curve_start s0 = nth_curve(m, seed, 2 * i), s1 = nth_curve(m, seed, 2 * i + 1);
+        if (s0.g == 1 && s1.g == 1) {
+            const auto& t = Plan::table;
+            const std::array<xz_point, 2> both =
+                ladder<Ops, 2>({s0.x, s1.x}, t.k, t.bits, {s0.a24, s1.a24}, m);
+            const xz_point one = ladder<Ops>(s0.x, t.k, t.bits, s0.a24, m);
+            const xz_point other = ladder<Ops>(s1.x, t.k, t.bits, s1.a24, m);
+            EXPECT_TRUE(both[0].x == one.x && both[0].z == one.z) << n;
+            EXPECT_TRUE(both[1].x == other.x && both[1].z == other.z) << n;
+        }
+        const u64 first = ecm_curve<Plan, Ops>(m, s0);
+        const u64 expected = first != 1 ? first : ecm_curve<Plan, Ops>(m, s1);
+        EXPECT_EQ((ecm_curve_pair<Plan, Ops>(m, s0, s1)), expected) << n << " curves " << 2 * i;
+        ++found[first != 1 ? 0 : expected != 1 ? 1 : 2];
+    }
+    // Each way out of the pair was taken.
+    EXPECT_GT(found[0], 10);
+    EXPECT_GT(found[1], 10);
+    EXPECT_GT(found[2], 10);
+}
+
+TEST(Ecm, CurvesInLockstepAgreeWithCurvesOneAtATime) {
+    std::mt19937_64 rng(4343);
+    expect_pairs_agree_with_single_curves<ecm_plan<40, 2000>, lazy_ops>(24, 52, rng);
+    expect_pairs_agree_with_single_curves<ecm_plan<40, 2000>, half_lazy_ops>(24, 62, rng);
+    expect_pairs_agree_with_single_curves<ecm_plan<200, 10000>, exact_ops>(30, 64, rng);
+}
+
+TEST(Ecm, SplitTerminatesWithoutCurves) {
+    // With no curves at all the fallback alone must split.
+    for (const u64 n : {u64{1000003} * 1000033, u64{4294967291} * 4294967279}) {
+        const u64 d = ecm_split<ecm_plan<40, 2000>, exact_ops>(n, 0);
+        EXPECT_TRUE(d > 1 && d < n && n % d == 0) << n;
+    }
+}
+
+// A curve gives the same answer in every arithmetic: every test it makes
+// is a gcd with n, which sees only the residue.  Checked on random odd n of
+// every size each arithmetic serves, up to its limit.
+template <typename Ops>
+void expect_curves_agree_with_exact_ones(int lowest_bits, int highest_bits, u64 limit) {
+    std::mt19937_64 rng(80);
+    int found = 0;
+    const int sizes = highest_bits - lowest_bits + 1;
+    for (int i = 0; i < 300; ++i) {
+        const int bits = lowest_bits + i % sizes;
+        u64 n = (u64{1} << (bits - 1)) | (rng() & ((u64{1} << (bits - 1)) - 1)) | 1;
+        if (i % sizes == sizes - 1) n = limit - 1 - 2 * (rng() % 1000);
+        if (n % 3 == 0 || n % 5 == 0 || is_prime(n)) continue;
+        const montgomery m = mont_setup(n);
+        using plan = ecm_plan<70, 3500>;
+        for (const test_curve k : some_curves) {
+            const curve_start start = engine_start(k, m);
+            const u64 exact = ecm_curve<plan, exact_ops>(m, start);
+            EXPECT_EQ((ecm_curve<plan, Ops>(m, start)), exact) << n << " curve " << k.which;
+            // The careful run finds what the fast one finds, or separates it.
+            if (start.g == 1) {
+                const u64 fast = ecm_stages<plan, Ops>(m, start.a24, start.x);
+                const u64 careful = ecm_stages<plan, Ops, true>(m, start.a24, start.x);
+                // Each careful gcd divides the fast one of its stage.
+                if (fast == 1) {
+                    EXPECT_EQ(careful, 1u) << n << " curve " << k.which;
+                } else if (fast != n) {
+                    EXPECT_TRUE(careful > 1 && careful < n && fast % careful == 0)
+                        << n << " curve " << k.which << " fast " << fast << " careful " << careful;
+                }
+            }
+            found += exact != 1;
+        }
+    }
+    EXPECT_GT(found, 100);  // the curves did find factors, in both
+}
+
+TEST(Ecm, LazyCurvesAgreeWithExactOnes) {
+    expect_curves_agree_with_exact_ones<lazy_ops>(43, 60, lazy_limit);
+    expect_curves_agree_with_exact_ones<half_lazy_ops>(43, 62, half_lazy_limit);
+}
+
+// The one-prime-at-a-time order of the careful stage 1: odd primes up to
+// B1 ascending, each as often as its largest power up to B1 has it as a
+// factor, then 2 as often.  For a starting point of the given order,
+// returns the steps after which the point is the zero (in last) and after
+// which its order divides 2 (in first), or false if it never becomes the
+// zero.  The careful run may meet a factor anywhere from first to last:
+// a point of order 2 with X = 0 as the difference of the ladder makes
+// every sum's Z vanish, a true factor all the same.
+struct steps_window {
+    int first = 0, last = 0;
+};
+template <typename Plan>
+bool careful_stage1_steps(u64 order, steps_window& w) {
+    const auto& t = Plan::table;
+    int steps = 0;
+    auto take = [&](u64 q) {
+        ++steps;
+        if (order % q == 0) order /= q;
+        if (w.first == 0 && order <= 2) w.first = steps;
+        if (order == 1) w.last = steps;
+        return order == 1;
+    };
+    for (int i = 0; i < Plan::odd_primes; ++i)
+        for (int e = 0; e < t.power[i]; ++e)
+            if (take(t.prime[i])) return true;
+    for (int i = 0; i < t.twos; ++i)
+        if (take(2)) return true;
+    return false;
+}
+
+// Products n = p q of two small primes whose curves, fast, find both
+// factors at once (gcd n).  The careful run must then separate them when
+// the point orders reach 1 at different steps of its stage 1, returning
+// the prime that does so first; with both at the same step, and no earlier
+// road, it cannot, and returns 1.  Otherwise (orders close together, or
+// found in stage 2) any answer but a prime factor or 1 is wrong.
+template <typename Ops>
+void expect_careful_runs_separate() {
+    using plan = ecm_plan<40, 2000>;
+    std::vector<u64> primes;
+    for (u64 p = 10007; primes.size() < 48; p += 2)
+        if (prime_by_trial(p)) primes.push_back(p);
+    int by_stage1 = 0, unseparable = 0, other = 0;
+    for (std::size_t i = 0; i < primes.size(); ++i)
+        for (std::size_t j = i + 1; j < primes.size(); ++j) {
+            const u64 p = primes[i], q = primes[j], n = p * q;
+            const montgomery m = mont_setup(n);
+            for (u64 sigma = 6; sigma < 14; ++sigma) {
+                const curve_start start = suyama_start(m, sigma);
+                if (start.g != 1) continue;
+                if (ecm_stages<plan, Ops>(m, start.a24, start.x) != n) continue;
+                const u64 d = ecm_stages<plan, Ops, true>(m, start.a24, start.x);
+                plain_curve cp{}, cq{};
+                ASSERT_TRUE(plain_start({false, sigma}, p, cp) &&
+                            plain_start({false, sigma}, q, cq));
+                steps_window wp, wq;
+                const bool in_p = careful_stage1_steps<plan>(point_order(cp, p), wp);
+                const bool in_q = careful_stage1_steps<plan>(point_order(cq, q), wq);
+                const std::string what = std::to_string(n) + " sigma " + std::to_string(sigma);
+                if (in_p && in_q && wp.last < wq.first) {
+                    EXPECT_EQ(d, p) << what;
+                    ++by_stage1;
+                } else if (in_p && in_q && wq.last < wp.first) {
+                    EXPECT_EQ(d, q) << what;
+                    ++by_stage1;
+                } else if (in_p && in_q && wp.first == wp.last && wq.first == wq.last &&
+                           wp.last == wq.last) {
+                    EXPECT_EQ(d, 1u) << what;
+                    ++unseparable;
+                } else {
+                    EXPECT_TRUE(d == p || d == q || d == 1) << what << " gave " << d;
+                    other += d != 1;
+                }
+            }
+        }
+    // Each road was taken.
+    EXPECT_GT(by_stage1, 0);
+    EXPECT_GT(unseparable, 0);
+    EXPECT_GT(other, 0);
+}
+
+TEST(Ecm, CarefulRunsSeparateWhatFastRunsFindTogether) {
+    expect_careful_runs_separate<exact_ops>();
+    expect_careful_runs_separate<lazy_ops>();
+}
+
+}  // namespace
