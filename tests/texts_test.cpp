@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "expected_texts.hpp"
 #include "texts.hpp"
 
 namespace {
@@ -36,13 +37,25 @@ TEST(Texts, EveryGbkFormIsItsUtf8FormConverted) {
     }
 }
 
-// The forms the dialogue's bytes are known by: 57 and 20 bytes of GBK, and
-// the sign as A1 C1 and U+00D7.
-TEST(Texts, DialogueTextsHaveTheirKnownLengths) {
-    EXPECT_EQ(fenjie::banner.gbk.size(), 57u);
-    EXPECT_EQ(fenjie::prompt.gbk.size(), 20u);
-    EXPECT_EQ(fenjie::times.gbk, "\xa1\xc1");
-    EXPECT_EQ(fenjie::times.utf8, "\xc3\x97");
+// The dialogue's texts are the ones a user must receive, in both forms:
+// the tests spell them out byte by byte apart from the program's source
+// (expected_texts.hpp), so that a slip made the same way in both of the
+// program's forms, which the conversion above cannot see, shows here.
+TEST(Texts, DialogueTextsAreTheExpectedOnes) {
+    const struct {
+        const char* name;
+        const fenjie::text& program;
+        const std::string& gbk;
+        const std::string& utf8;
+    } dialogue[] = {
+        {"banner", fenjie::banner, fenjie_test::gbk.banner, fenjie_test::utf8.banner},
+        {"prompt", fenjie::prompt, fenjie_test::gbk.prompt, fenjie_test::utf8.prompt},
+        {"times", fenjie::times, fenjie_test::gbk.times, fenjie_test::utf8.times},
+    };
+    for (const auto& t : dialogue) {
+        EXPECT_EQ(std::string(t.program.gbk), t.gbk) << t.name;
+        EXPECT_EQ(std::string(t.program.utf8), t.utf8) << t.name;
+    }
 }
 
 }  // namespace
