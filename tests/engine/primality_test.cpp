@@ -56,14 +56,9 @@ u64 residue_of(long long a, u64 n) {
 int jacobi_by_factors(long long a, u64 n) {
     const u64 r = residue_of(a, n);
     int result = 1;
-    u64 rest = n;
-    for (u64 p = 3; rest > 1; p += 2) {
-        if (p * p > rest) p = rest;
-        while (rest % p == 0) {
-            rest /= p;
-            const u64 e = powmod(r % p, (p - 1) / 2, p);
-            result *= e == 0 ? 0 : e == 1 ? 1 : -1;
-        }
+    for (const u64 p : fenjie_test::factors_by_trial(n)) {
+        const u64 e = powmod(r % p, (p - 1) / 2, p);
+        result *= e == 0 ? 0 : e == 1 ? 1 : -1;
     }
     return result;
 }
