@@ -146,12 +146,25 @@ INSTANTIATE_TEST_SUITE_P(
 const std::string usage_gbk(fenjie::usage.gbk);
 const std::string usage_utf8(fenjie::usage.utf8);
 
-// The line on standard error for a bad argument or option, GBK.
-std::string complaint(const std::string& quoted, const fenjie::text& problem) {
-    return "fenjie: " + quoted + std::string(problem.gbk) + "\n";
+// Whether the program under test writes GBK where the locale would ask for
+// UTF-8: the Windows build, which leaves pipes and files in code page 936.
+bool gbk_regardless() { return fenjie_test::windows_line_ends(); }
+
+// The two lines on standard error about `arg`, in GBK or UTF-8.
+std::string said(const fenjie::message& m, const std::string& arg, bool in_utf8 = false) {
+    const auto zh = [in_utf8](const fenjie::text& t) {
+        return std::string(in_utf8 ? t.utf8 : t.gbk);
+    };
+    return "fenjie: " + zh(m.zh_before) + "'" + arg + "'" + zh(m.zh_after) + "\n" +
+           "fenjie: " + std::string(m.en_before) + "'" + arg + "'" + std::string(m.en_after) + "\n";
 }
-std::string bad_number(const std::string& quoted) {
-    return complaint(quoted, fenjie::not_a_number);
+std::string bad_number(const std::string& arg, bool in_utf8 = false) {
+    return said(fenjie::not_a_number, arg, in_utf8);
+}
+// A bad option's message, then where to learn more: status 2.
+std::string bad_option(const fenjie::message& m, const std::string& arg, bool in_utf8 = false) {
+    return said(m, arg, in_utf8) +
+           std::string(in_utf8 ? fenjie::try_help.utf8 : fenjie::try_help.gbk);
 }
 
 // Result lines as the arguments get them: no leading line feed, one line
@@ -170,6 +183,10 @@ struct command_case {
     std::string out;
     std::string err;
     int status;
+    // The locale the program runs under (LANG, with LC_ALL and LC_CTYPE
+    // unset; empty: none at all).  Most cases run under a GBK one, where
+    // every output is GBK; those about the locale say which.
+    std::string locale = "zh_CN.GBK";
 };
 
 void PrintTo(const command_case& c, std::ostream* os) { *os << c.name; }
@@ -180,7 +197,9 @@ TEST_P(CommandLine, WritesExactBytesAndStatus) {
     const command_case& c = GetParam();
     std::vector<std::string> argv = fenjie_command();
     argv.insert(argv.end(), c.args.begin(), c.args.end());
-    const auto r = run_program(argv, c.input);
+    fenjie_test::run_options options;
+    options.environment = fenjie_test::with_locale(c.locale);
+    const auto r = run_program(argv, c.input, options);
     EXPECT_EQ(r.out, as_written(c.out));
     EXPECT_EQ(r.err, as_written(c.err));
     EXPECT_EQ(r.status, c.status);
@@ -189,6 +208,12 @@ TEST_P(CommandLine, WritesExactBytesAndStatus) {
 const std::string version_text = "fenjie " FENJIE_VERSION "\n"
                                  "Copyright (c) 2026 the fenjie developers.\n"
                                  "MIT License: see the LICENSE file that comes with fenjie.\n";
+
+// Under a locale that is not GBK, lines and messages are UTF-8 (but from
+// the Windows build, to a pipe or a file).
+std::string utf8_lines(std::initializer_list<std::string> ls) {
+    return gbk_regardless() ? lines(gbk, ls) : lines(utf8, ls);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLine,
@@ -221,38 +246,155 @@ INSTANTIATE_TEST_SUITE_P(
             lines({"8589934622 = 2*4294967311", "9223371994482243049 = 3037000493*3037000493"}),
             "",
             0},
-        // Bad numbers: one line each on standard error, the rest still done.
+        // Every 64-bit number, up to 2^64 - 1.
+        command_case{"whole_64_bit_range",
+                     {"9223372036854775808", "18446744073709551615", "18446744073709551557"},
+                     "",
+                     lines({"9223372036854775808 = 2*2*2*2*2*2*2*2*2*2*2*2*2*2*2*2*2*2*2*2*2*2*"
+                            "2*2*2*2*2*2*2*2*2*2*2*2*2*2*2*2*2*2*2*2*2*2*2*2*2*2*2*2*2*2*2*2*2*2*"
+                            "2*2*2*2*2*2*2",
+                            "18446744073709551615 = 3*5*17*257*641*65537*6700417",
+                            "18446744073709551557 = 18446744073709551557"}),
+                     "",
+                     0},
+        command_case{"one_past_largest",
+                     {"18446744073709551616", "99999999999999999999"},
+                     "",
+                     "",
+                     bad_number("18446744073709551616") + bad_number("99999999999999999999"),
+                     1},
+        // Bad numbers: a message each on standard error, the rest still done.
         command_case{"bad_numbers_named",
-                     {"abc", "30", "1", "-5", "12.5", "99999999999999999999", "12"},
+                     {"abc", "30", "1", "-5", "12.5", "12"},
                      "",
                      lines({"30 = 2*3*5", "12 = 2*2*3"}),
-                     bad_number("'abc'") + bad_number("'1'") + bad_number("'-5'") +
-                         bad_number("'12.5'") + bad_number("'99999999999999999999'"),
-                     1},
-        command_case{"one_past_largest",
-                     {"9223372036854775808"},
-                     "",
-                     "",
-                     bad_number("'9223372036854775808'"),
+                     bad_number("abc") + bad_number("1") + bad_number("-5") + bad_number("12.5"),
                      1},
         command_case{"zero_and_signs",
-                     {"0", "+", "-", "+-3", " 30", "30 "},
+                     {"0", "+", "+-3", " 30", "30 "},
                      "",
                      "",
-                     bad_number("'0'") + bad_number("'+'") + bad_number("'-'") +
-                         bad_number("'+-3'") + bad_number("' 30'") + bad_number("'30 '"),
+                     bad_number("0") + bad_number("+") + bad_number("+-3") + bad_number(" 30") +
+                         bad_number("30 "),
                      1},
-        command_case{"empty_argument", {""}, "", "", bad_number("''"), 1},
-        command_case{"control_bytes_shown_safely", {"4\x1b[2J"}, "", "", bad_number("'4?[2J'"), 1},
+        command_case{"empty_argument", {""}, "", "", bad_number(""), 1},
+        command_case{"control_bytes_shown_safely", {"4\x1b[2J"}, "", "", bad_number("4?[2J"), 1},
         command_case{"double_dash_ends_options",
                      {"--", "--help", "30"},
                      "",
                      lines({"30 = 2*3*5"}),
-                     bad_number("'--help'"),
+                     bad_number("--help"),
                      1},
-        // Encodings, for results and for the dialogue.
+        // Exponents, in every mode.
+        command_case{
+            "exponents",
+            {"-e", "360", "30", "1024", "9223372036854775808"},
+            "",
+            lines({"360 = 2^3*3^2*5", "30 = 2*3*5", "1024 = 2^10", "9223372036854775808 = 2^63"}),
+            "",
+            0},
+        command_case{"exponents_long_and_run_together",
+                     {"--exponents", "-ej2", "18446744073709551615", "4052555153018976267"},
+                     "",
+                     lines({"18446744073709551615 = 3*5*17*257*641*65537*6700417",
+                            "4052555153018976267 = 3^39"}),
+                     "",
+                     0},
+        command_case{
+            "exponents_in_dialogue", {"--ex"}, "360\n1\n", session({"360 = 2^3*3^2*5"}), "", 0},
+        command_case{"exponents_in_filter",
+                     {"-e", "-"},
+                     "72 97\n",
+                     lines({"72 = 2^3*3^2", "97 = 97"}),
+                     "",
+                     0},
+        // The filter: words of standard input, one line each, no banner and
+        // no prompt; a bad word is named and the rest still done.
+        command_case{"filter",
+                     {"-"},
+                     "30\n12 7\t\t360\r\n\n+0011 18446744073709551615",
+                     lines({"30 = 2*3*5", "12 = 2*2*3", "7 = 7", "360 = 2*2*2*3*3*5", "11 = 11",
+                            "18446744073709551615 = 3*5*17*257*641*65537*6700417"}),
+                     "",
+                     0},
+        command_case{"filter_bad_words",
+                     {"-"},
+                     "30 abc 1 12,30 -5 18446744073709551616 12\n",
+                     lines({"30 = 2*3*5", "12 = 2*2*3"}),
+                     bad_number("abc") + bad_number("1") + bad_number("12,30") + bad_number("-5") +
+                         bad_number("18446744073709551616"),
+                     1},
+        command_case{"filter_long_word_cut",
+                     {"-"},
+                     std::string(100, '7') + " 6",
+                     lines({"6 = 2*3"}),
+                     bad_number(std::string(64, '7') + "..."),
+                     1},
+        command_case{"filter_leading_zeros_any_length",
+                     {"-"},
+                     std::string(200, '0') + "30",
+                     lines({"30 = 2*3*5"}),
+                     "",
+                     0},
+        command_case{"filter_empty_input", {"-"}, "", "", "", 0},
+        command_case{"filter_among_arguments",
+                     {"6", "-", "10"},
+                     "8 9",
+                     lines({"6 = 2*3", "8 = 2*2*2", "9 = 3*3", "10 = 2*5"}),
+                     "",
+                     0},
+        command_case{"filter_with_jobs",
+                     {"-j3", "-"},
+                     "30 x 12 7 1000000016000000063\n",
+                     lines({"30 = 2*3*5", "12 = 2*2*3", "7 = 7",
+                            "1000000016000000063 = 1000000007*1000000009"}),
+                     bad_number("x"),
+                     1},
+        // Encodings: the locale's for everything but the dialogue to a pipe
+        // or a file, which stays GBK; --encoding over all of it.
+        command_case{"numbers_under_no_locale", {"30"}, "", utf8_lines({"30 = 2*3*5"}), "", 0, ""},
+        command_case{"numbers_under_c", {"30"}, "", utf8_lines({"30 = 2*3*5"}), "", 0, "C"},
+        command_case{"numbers_under_utf8_locale",
+                     {"30", "x"},
+                     "",
+                     utf8_lines({"30 = 2*3*5"}),
+                     bad_number("x", !gbk_regardless()),
+                     1,
+                     "en_US.UTF-8"},
+        command_case{
+            "numbers_under_gb18030", {"30"}, "", lines({"30 = 2*3*5"}), "", 0, "zh_CN.GB18030"},
+        command_case{
+            "numbers_under_gb2312", {"30"}, "", lines({"30 = 2*3*5"}), "", 0, "zh_CN.gb2312"},
+        command_case{"filter_under_utf8_locale",
+                     {"-"},
+                     "12",
+                     utf8_lines({"12 = 2*2*3"}),
+                     "",
+                     0,
+                     "zh_CN.UTF-8"},
+        command_case{"help_under_utf8_locale",
+                     {"-h"},
+                     "",
+                     gbk_regardless() ? usage_gbk : usage_utf8,
+                     "",
+                     0,
+                     "en_US.UTF-8"},
+        command_case{"dialogue_to_a_file_stays_gbk",
+                     {},
+                     "30\n",
+                     session({"30 = 2*3*5"}),
+                     "",
+                     0,
+                     "en_US.UTF-8"},
         command_case{
             "numbers_in_utf8", {"--encoding=utf-8", "30"}, "", lines(utf8, {"30 = 2*3*5"}), "", 0},
+        command_case{"encoding_over_locale",
+                     {"--encoding=gbk", "30"},
+                     "",
+                     lines({"30 = 2*3*5"}),
+                     "",
+                     0,
+                     "en_US.UTF-8"},
         command_case{"encoding_as_next_argument",
                      {"--encoding", "UTF8", "12"},
                      "",
@@ -285,77 +427,133 @@ INSTANTIATE_TEST_SUITE_P(
                      {"-j", "4", "30", "x", "1000000016000000063"},
                      "",
                      lines({"30 = 2*3*5", "1000000016000000063 = 1000000007*1000000009"}),
-                     bad_number("'x'"),
+                     bad_number("x"),
                      1},
-        command_case{"jobs_not_a_number",
-                     {"--jobs=many"},
-                     "",
-                     "",
-                     complaint("'--jobs=many'", fenjie::bad_jobs) + usage_gbk,
-                     2},
-        command_case{"jobs_too_many",
-                     {"-j", "1025"},
-                     "",
-                     "",
-                     complaint("'1025'", fenjie::bad_jobs) + usage_gbk,
-                     2},
-        command_case{"jobs_without_value",
-                     {"-j"},
-                     "",
-                     "",
-                     complaint("'-j'", fenjie::needs_argument) + usage_gbk,
-                     2},
-        // Bad options: a message, then the usage, on standard error; status 2,
-        // and nothing done.
+        // Bad options: the message, then where to learn more, on standard
+        // error; status 2, and nothing done.
+        command_case{
+            "jobs_not_a_number", {"--jobs=many"}, "", "", bad_option(fenjie::bad_jobs, "many"), 2},
+        command_case{
+            "jobs_too_many", {"-j", "1025"}, "", "", bad_option(fenjie::bad_jobs, "1025"), 2},
+        command_case{
+            "jobs_without_value", {"-j"}, "", "", bad_option(fenjie::short_needs_argument, "j"), 2},
         command_case{"unknown_option",
                      {"--frobnicate", "30"},
                      "",
                      "",
-                     complaint("'--frobnicate'", fenjie::unknown_option) + usage_gbk,
+                     bad_option(fenjie::unrecognized_option, "--frobnicate"),
                      2},
-        command_case{"unknown_short_option",
-                     {"-x"},
+        command_case{"unknown_option_with_value",
+                     {"--frob=3"},
                      "",
                      "",
-                     complaint("'-x'", fenjie::unknown_option) + usage_gbk,
+                     bad_option(fenjie::unrecognized_option, "--frob"),
                      2},
-        command_case{"lone_dash_option",
-                     {"--="},
+        command_case{
+            "unknown_short_option", {"-x"}, "", "", bad_option(fenjie::invalid_option, "x"), 2},
+        command_case{"unknown_letter_among_short_options",
+                     {"-eqh"},
                      "",
                      "",
-                     complaint("'--='", fenjie::unknown_option) + usage_gbk,
+                     bad_option(fenjie::invalid_option, "q"),
                      2},
+        command_case{"ambiguous_option",
+                     {"--e", "30"},
+                     "",
+                     "",
+                     bad_option(fenjie::ambiguous_option, "--e"),
+                     2},
+        command_case{
+            "lone_dash_option", {"--="}, "", "", bad_option(fenjie::unrecognized_option, "--"), 2},
         command_case{"encoding_without_value",
                      {"--encoding"},
                      "",
                      "",
-                     complaint("'--encoding'", fenjie::needs_argument) + usage_gbk,
+                     bad_option(fenjie::needs_argument, "--encoding"),
                      2},
         command_case{"encoding_unknown",
                      {"--encoding=latin1", "30"},
                      "",
                      "",
-                     complaint("'--encoding=latin1'", fenjie::bad_encoding) + usage_gbk,
+                     bad_option(fenjie::bad_encoding, "latin1"),
                      2},
-        command_case{"encoding_empty",
-                     {"--encoding="},
-                     "",
-                     "",
-                     complaint("'--encoding='", fenjie::bad_encoding) + usage_gbk,
-                     2},
+        command_case{
+            "encoding_empty", {"--encoding="}, "", "", bad_option(fenjie::bad_encoding, ""), 2},
         command_case{"version_with_value",
-                     {"--version=2"},
+                     {"--vers=2"},
                      "",
                      "",
-                     complaint("'--version=2'", fenjie::takes_no_argument) + usage_gbk,
+                     bad_option(fenjie::takes_no_argument, "--version"),
                      2},
         command_case{"bad_option_in_utf8",
                      {"--encoding=utf-8", "--nope"},
                      "",
                      "",
-                     "fenjie: '--nope'" + std::string(fenjie::unknown_option.utf8) + "\n" +
-                         usage_utf8,
-                     2}),
+                     bad_option(fenjie::unrecognized_option, "--nope", true),
+                     2},
+        command_case{"bad_option_under_utf8_locale",
+                     {"--nope"},
+                     "",
+                     "",
+                     bad_option(fenjie::unrecognized_option, "--nope", !gbk_regardless()),
+                     2,
+                     "C.UTF-8"}),
     [](const testing::TestParamInfo<command_case>& info) { return std::string(info.param.name); });
+
+// The usage errors read as those of GNU programs, whatever else the
+// messages say: a script or a person that knows those finds them here.
+TEST(CommandLine, UsageErrorsReadAsGnuOnes) {
+    const struct {
+        std::vector<std::string> args;
+        std::string line;
+    } cases[] = {
+        {{"--frobnicate"}, "fenjie: unrecognized option '--frobnicate'\n"},
+        {{"-x"}, "fenjie: invalid option -- 'x'\n"},
+        {{"--encoding"}, "fenjie: option '--encoding' requires an argument\n"},
+        {{"-j"}, "fenjie: option requires an argument -- 'j'\n"},
+        {{"--help=1"}, "fenjie: option '--help' doesn't allow an argument\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv = fenjie_command();
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const auto r = run_program(argv, "");
+        const std::string err = r.err;
+        EXPECT_NE(err.find(as_written(c.line)), std::string::npos) << err;
+        EXPECT_NE(err.find(as_written("Try 'fenjie --help' for more information.\n")),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(r.status, 2) << c.args[0];
+    }
+}
+
+// Every line of the usage and of each message fits in 80 columns (a
+// Chinese character takes two), with the longest number the messages
+// quote.
+TEST(Texts, LinesFitInEightyColumns) {
+    const auto columns = [](std::string_view line) {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const auto b = static_cast<unsigned char>(line[i]);
+            if ((b & 0xc0) == 0x80) continue;  // a continuation byte
+            // Three-byte UTF-8 characters here are the Chinese ones, two
+            // columns wide; "×" (two bytes) is one column.
+            n += b >= 0xe0 ? 2 : 1;
+        }
+        return n;
+    };
+    std::string all = usage_utf8 + std::string(fenjie::try_help.utf8);
+    for (const fenjie::message* m :
+         {&fenjie::not_a_number, &fenjie::unrecognized_option, &fenjie::invalid_option,
+          &fenjie::needs_argument, &fenjie::short_needs_argument, &fenjie::takes_no_argument,
+          &fenjie::ambiguous_option, &fenjie::bad_encoding, &fenjie::bad_jobs})
+        all += said(*m, "18446744073709551616", true);
+    std::size_t start = 0;
+    while (start < all.size()) {
+        const std::size_t end = all.find('\n', start);
+        const std::string_view line(all.data() + start, end - start);
+        EXPECT_LE(columns(line), 80u) << line;
+        start = end + 1;
+    }
+}
 
 }  // namespace

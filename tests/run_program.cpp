@@ -65,6 +65,13 @@ run_result run_program(const std::vector<std::string>& argv, const std::string& 
             close(0);
         else
             dup2(in, 0);
+        for (const std::string& change : options.environment) {
+            const std::size_t equals = change.find('=');
+            if (equals == std::string::npos)
+                unsetenv(change.c_str());
+            else
+                setenv(change.substr(0, equals).c_str(), change.c_str() + equals + 1, 1);
+        }
         std::vector<char*> args;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
@@ -112,6 +119,11 @@ std::vector<std::string> fenjie_command() {
         for (std::string w; words >> w;) argv.push_back(w);
     }
     return argv;
+}
+
+std::vector<std::string> with_locale(const std::string& locale) {
+    if (locale.empty()) return {"LC_ALL", "LC_CTYPE", "LANG"};
+    return {"LC_ALL", "LC_CTYPE", "LANG=" + locale};
 }
 
 bool windows_line_ends() { return std::getenv("FENJIE_WINDOWS") != nullptr; }

@@ -34,7 +34,14 @@ struct run_options {
     // Start the child with SIGPIPE ignored, so that a write to a closed
     // pipe fails with EPIPE instead of killing it.
     bool ignore_sigpipe = false;
+    // Changes to the child's environment, in order: "NAME=value" sets a
+    // variable, a bare "NAME" removes it.
+    std::vector<std::string> environment;
 };
+
+// The environment changes that give the child the locale `locale`: LC_ALL
+// and LC_CTYPE removed, LANG set to it, or removed too when it is empty.
+std::vector<std::string> with_locale(const std::string& locale);
 
 // argv[0] is looked up on PATH when it holds no slash.  The input is given
 // through a file, so any size works without a feeding thread.

@@ -29,12 +29,16 @@ skip() { echo "screen test: skipped ($1)"; exit 77; }
 
 # The locales, each with the code page of a Wine console under it: the
 # locale's own, or one set with chcp before the program starts ("chcp").
-# A Linux program runs under each locale once.
+# A Linux program runs under each locale once, and also under C and with no
+# locale at all ("unset"), where it writes UTF-8 too, as nearly every
+# terminal shows today; tmux itself always runs under a UTF-8 locale.
 locales=(
     "zh_CN.UTF-8 936"
     "en_US.UTF-8 437"
     "de_DE.UTF-8 850"
     "en_US.UTF-8 65001 chcp"
+    "C - linux"
+    "unset - linux"
 )
 
 # The scenarios: what is run, what is typed, and what the screen must show
@@ -43,7 +47,9 @@ locales=(
 #     the prompt with the echo of "30", the result, the prompt with the echo
 #     of "1".
 #   arguments: a result line on standard output, then a message on standard
-#     error, each stream written on its own; exit status 1.
+#     error, each stream written on its own; exit status 1.  The bad
+#     argument holds a Chinese character, which the message must show as
+#     typed (on Windows it comes from the wide command line).
 #   long: 2001 result lines, written out in one go of some 26 KiB, which a
 #     Windows console takes in pieces.  "17 = 17" first puts the end of the
 #     first piece of 8192 bytes between the two bytes of a "×" (C3 97): the
@@ -63,11 +69,12 @@ dialogue_screen='
 
 请输入一个正整数：1'
 
-arguments_arguments=(30 x)
+arguments_arguments=(30 x数)
 arguments_typed=()
 arguments_status=1
 arguments_screen="30 = 2×3×5
-fenjie: 'x': 不是 2 到 9223372036854775807 之间的整数 / not a whole number from 2 to 9223372036854775807"
+fenjie: 'x数' 不是 2 到 18446744073709551615 之间的整数
+fenjie: 'x数' is not a number from 2 to 18446744073709551615"
 
 long_arguments=(17)
 long_typed=()
@@ -112,6 +119,7 @@ trap cleanup EXIT
 missing=false
 for l in "${locales[@]}"; do
     read -r locale _ <<<"$l"
+    [[ $locale == *.UTF-8 ]] || continue
     locale -a 2>/dev/null | grep -qix "${locale%.UTF-8}.utf8" || missing=true
 done
 locpath=()
@@ -120,6 +128,7 @@ if $missing; then
     mkdir -p "$work/locales"
     for l in "${locales[@]}"; do
         read -r locale _ <<<"$l"
+        [[ $locale == *.UTF-8 ]] || continue
         localedef -i "${locale%.UTF-8}" -f UTF-8 "$work/locales/$locale" >/dev/null 2>&1 ||
             skip "cannot make the locale $locale; package locales"
     done
@@ -165,9 +174,15 @@ start() {
     local locale=$1; shift
     run=$((run + 1))
     socket=$work/tmux-$run
-    env "${locpath[@]}" LANG="$locale" LC_ALL="$locale" \
-        tmux -S "$socket" -f "$work/tmux.conf" new-session -d -x 120 -y 40 -s screen \
-        env "${locpath[@]}" LANG="$locale" LC_ALL="$locale" \
+    local terminal=$locale
+    local program_env=(LANG="$locale" LC_ALL="$locale")
+    case $locale in
+        C) terminal=C.UTF-8 ;;
+        unset) terminal=C.UTF-8 program_env=(-u LANG -u LC_ALL -u LC_CTYPE) ;;
+    esac
+    env "${locpath[@]}" LANG="$terminal" LC_ALL="$terminal" \
+        tmux -u -S "$socket" -f "$work/tmux.conf" new-session -d -x 120 -y 40 -s screen \
+        env "${program_env[@]}" "${locpath[@]}" \
         sh -c '"$@"; printf "\n@@ exit status %d @@\n" "$?"; read -r _' sh "$@"
 }
 
@@ -247,6 +262,7 @@ for l in "${locales[@]}"; do
     where="under $locale"
     set_code_page=
     [ "${how-}" = chcp ] && set_code_page=$code_page
+    if $windows && [ "${how-}" = linux ]; then continue; fi
     if ! $windows; then
         [ -z "${done_locales[$locale]-}" ] || continue
         done_locales[$locale]=1

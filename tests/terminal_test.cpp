@@ -132,10 +132,13 @@ TEST_P(Terminal, ShowsTextsInTheLocalesEncoding) {
         if (in_step) {
             write_all(master, "1\r");
             EXPECT_TRUE(read_to_end(master, screen)) << "fenjie did not end after 1";
-            // Nothing follows the answered prompt but the echo of the typing,
-            // and the kernel may drop all or the end of that echo: fenjie can
-            // read the line, end and close the terminal before it is sent.
-            const std::string echo = crlf("1\n");
+            // Nothing follows the answered prompt but the echo of the typing
+            // and the line end that fenjie writes as it ends, so that the
+            // shell's prompt starts a line; and the kernel may drop all or
+            // the end of those: fenjie can read the line, end and close the
+            // terminal before the echo is sent.  (EndsItsLastLine checks
+            // the line end where no echo can blur it.)
+            const std::string echo = crlf("1\n") + crlf("\n");
             const bool echo_cut =
                 screen.size() >= expected.size() &&
                 screen.compare(0, expected.size(), expected) == 0 &&
@@ -149,19 +152,49 @@ TEST_P(Terminal, ShowsTextsInTheLocalesEncoding) {
     EXPECT_EQ(wait_status(pid), in_step ? 0 : 128 + SIGKILL);
 }
 
-// The first of LC_ALL, LC_CTYPE and LANG that is set and not empty decides.
+// The first of LC_ALL, LC_CTYPE and LANG that is set and not empty decides:
+// GBK where it names GBK, GB2312 or GB18030, UTF-8 otherwise, no locale
+// included.
 INSTANTIATE_TEST_SUITE_P(
     Locales, Terminal,
-    testing::Values(locale_case{"lang_utf8", nullptr, nullptr, "C.UTF-8", true},
-                    locale_case{"lc_all_utf8_lowercase", "zh_CN.utf8", nullptr, "C", true},
-                    locale_case{"c_locale", nullptr, nullptr, "C", false},
-                    locale_case{"no_locale_set", nullptr, nullptr, nullptr, false},
-                    locale_case{"gbk_locale", nullptr, nullptr, "zh_CN.GBK", false},
-                    locale_case{"lc_all_c_over_utf8_lang", "C", nullptr, "en_US.UTF-8", false},
-                    locale_case{"lc_ctype_utf8_over_gbk_lang", nullptr, "en_US.UTF-8", "zh_CN.GBK",
-                                true},
-                    locale_case{"empty_lc_all_ignored", "", nullptr, "C.UTF-8", true}),
+    testing::Values(
+        locale_case{"lang_utf8", nullptr, nullptr, "C.UTF-8", true},
+        locale_case{"lc_all_utf8_lowercase", "zh_CN.utf8", nullptr, "C", true},
+        locale_case{"c_locale", nullptr, nullptr, "C", true},
+        locale_case{"posix_locale", nullptr, nullptr, "POSIX", true},
+        locale_case{"no_locale_set", nullptr, nullptr, nullptr, true},
+        locale_case{"gbk_locale", nullptr, nullptr, "zh_CN.GBK", false},
+        locale_case{"gb18030_locale", nullptr, nullptr, "zh_CN.GB18030", false},
+        locale_case{"gb2312_lower_case", nullptr, nullptr, "zh_CN.gb2312", false},
+        locale_case{"lc_all_gbk_over_utf8_lang", "zh_CN.GBK", nullptr, "en_US.UTF-8", false},
+        locale_case{"lc_ctype_utf8_over_gbk_lang", nullptr, "en_US.UTF-8", "zh_CN.GBK", true},
+        locale_case{"empty_lc_all_ignored", "", nullptr, "zh_CN.GBK", false}),
     [](const testing::TestParamInfo<locale_case>& info) { return std::string(info.param.name); });
+
+// Ended by Ctrl-D (the end of input), which the terminal does not echo, the
+// dialogue ends its last line: the shell's prompt then starts a line of its
+// own instead of following fenjie's prompt.
+TEST(Terminal, EndsItsLastLineAtTheEndOfInput) {
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0) << "no pseudo-terminal: " << std::strerror(errno);
+    if (pid == 0) {
+        for (const char* name : {"LC_ALL", "LC_CTYPE"}) unsetenv(name);
+        setenv("LANG", "C.UTF-8", 1);
+        exec_fenjie();
+    }
+    std::string screen;
+    const std::string start = crlf(utf8.banner + utf8.prompt);
+    const bool prompted = read_until_size(master, screen, start.size()) && screen == start;
+    if (prompted) {
+        write_all(master, "\x04");
+        EXPECT_TRUE(read_to_end(master, screen)) << "fenjie did not end at Ctrl-D";
+    }
+    EXPECT_EQ(screen, start + "\r\n");
+    if (!prompted) kill(pid, SIGKILL);
+    close(master);
+    EXPECT_EQ(wait_status(pid), prompted ? 0 : 128 + SIGKILL);
+}
 
 // --- Over two pipes ----------------------------------------------------------
 

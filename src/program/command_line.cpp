@@ -1,12 +1,12 @@
 #include "command_line.hpp"
 
 #include <array>
-#include <cstdint>
+#include <cstddef>
 
 namespace fenjie {
 namespace {
 
-enum class option { help, version, encoding, jobs };
+enum class option { help, version, encoding, exponents, jobs };
 
 enum class argument { none, required, optional };  // optional: only as --name=value
 
@@ -16,24 +16,28 @@ struct long_option {
     argument takes;
 };
 
-constexpr std::array<long_option, 4> long_options = {{
+constexpr std::array<long_option, 5> long_options = {{
     {"help", option::help, argument::none},
     {"version", option::version, argument::none},
     {"encoding", option::encoding, argument::required},
+    {"exponents", option::exponents, argument::none},
     {"jobs", option::jobs, argument::optional},
 }};
 
-// The long option that `name` names in full or as a prefix of one alone.
-const long_option* find_long(std::string_view name) {
+// The long option that `name` names in full or as a prefix of one alone;
+// nullptr if none, and then `ambiguous` says whether it is a prefix of
+// several.
+const long_option* find_long(std::string_view name, bool& ambiguous) {
     const long_option* found = nullptr;
+    ambiguous = false;
     for (const long_option& o : long_options) {
         if (o.name == name) return &o;
         if (!name.empty() && o.name.substr(0, name.size()) == name) {
-            if (found != nullptr) return nullptr;  // ambiguous
+            if (found != nullptr) ambiguous = true;
             found = &o;
         }
     }
-    return found;
+    return ambiguous ? nullptr : found;
 }
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -70,21 +74,55 @@ bool read_jobs(std::string_view s, unsigned& jobs) {
     return true;
 }
 
-// `c`, as read so far (its encoding included), turned into a bad usage.
-command_line bad(command_line c, std::string_view offender, const text& problem) {
+// `c`, as read so far (its encoding included, for the message), turned
+// into a bad usage.
+command_line bad(command_line c, std::string_view offender, const message& problem) {
     c.what = command_line::action::bad_usage;
-    c.offender = offender;
+    c.offender = std::string(offender);
     c.problem = &problem;
     return c;
 }
 
+// Applies option `id` with its value, if it has one.  Returns false, with
+// `c` made a bad usage, for a value it cannot take; sets `stop` for help
+// and version, which end the reading.
+bool apply(command_line& c, option id, bool has_value, std::string_view value, bool& stop) {
+    switch (id) {
+    case option::help:
+        c.what = command_line::action::help;
+        stop = true;
+        return true;
+    case option::version:
+        c.what = command_line::action::version;
+        stop = true;
+        return true;
+    case option::exponents:
+        c.exponents = true;
+        return true;
+    case option::encoding:
+        if (read_encoding(value, c.texts)) return true;
+        c = bad(c, value, bad_encoding);
+        return false;
+    case option::jobs:
+        if (!has_value) {
+            c.jobs = 0;
+            return true;
+        }
+        if (read_jobs(value, c.jobs)) return true;
+        c = bad(c, value, bad_jobs);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-command_line read_command_line(int argc, const char* const* argv) {
+command_line read_command_line(const std::vector<std::string>& args) {
     command_line c;
     bool options_ended = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
+    bool stop = false;
+    for (std::size_t i = 0; i < args.size() && !stop; ++i) {
+        const std::string_view arg = args[i];
         const bool is_option =
             !options_ended && arg.size() >= 2 && arg[0] == '-' && !is_digit(arg[1]);
         if (!is_option) {
@@ -96,81 +134,58 @@ command_line read_command_line(int argc, const char* const* argv) {
             continue;
         }
 
-        option id{};
-        std::string_view value;
-        std::string_view whole = arg;  // the option and its value, for a message
-        bool has_value = false;
-        if (arg[1] == '-') {
+        if (arg[1] == '-') {  // --name, --name=value, --name value
             const std::string_view body = arg.substr(2);
             const std::size_t equals = body.find('=');
-            const long_option* o = find_long(body.substr(0, equals));
-            if (o == nullptr) return bad(c, arg, unknown_option);
-            id = o->id;
+            const std::string_view name = body.substr(0, equals);
+            bool ambiguous = false;
+            const long_option* o = find_long(name, ambiguous);
+            if (o == nullptr) {
+                const std::string_view shown = arg.substr(0, 2 + name.size());
+                return bad(c, shown, ambiguous ? ambiguous_option : unrecognized_option);
+            }
+            const std::string full = "--" + std::string(o->name);
+            bool has_value = false;
+            std::string_view value;
             if (equals != std::string_view::npos) {
-                if (o->takes == argument::none) return bad(c, arg, takes_no_argument);
+                if (o->takes == argument::none) return bad(c, full, takes_no_argument);
                 value = body.substr(equals + 1);
                 has_value = true;
             } else if (o->takes == argument::required) {
-                if (i + 1 == argc) return bad(c, arg, needs_argument);
-                value = argv[++i];
-                whole = value;
+                if (i + 1 == args.size()) return bad(c, full, needs_argument);
+                value = args[++i];
                 has_value = true;
             }
-        } else if (arg == "-h") {
-            id = option::help;
-        } else if (arg[1] == 'j') {  // -jN or -j N
-            id = option::jobs;
-            has_value = true;
-            if (arg.size() > 2) {
-                value = arg.substr(2);
+            if (!apply(c, o->id, has_value, value, stop)) return c;
+            continue;
+        }
+
+        // Short options, run together: -h, -e, and -j with its value in the
+        // rest of the argument or in the next one.
+        for (std::size_t k = 1; k < arg.size() && !stop; ++k) {
+            const char letter = arg[k];
+            if (letter == 'h' || letter == 'e') {
+                (void)apply(c, letter == 'h' ? option::help : option::exponents, false, {}, stop);
+            } else if (letter == 'j') {
+                std::string_view value = arg.substr(k + 1);
+                if (value.empty()) {
+                    if (i + 1 == args.size()) return bad(c, "j", short_needs_argument);
+                    value = args[++i];
+                }
+                if (!apply(c, option::jobs, true, value, stop)) return c;
+                break;
             } else {
-                if (i + 1 == argc) return bad(c, arg, needs_argument);
-                value = argv[++i];
-                whole = value;
+                // The letter shown whole, even when it is a character of
+                // several bytes: its lead byte and the continuation bytes.
+                std::size_t end = k + 1;
+                while (end < arg.size() && (static_cast<unsigned char>(arg[end]) & 0xc0) == 0x80)
+                    ++end;
+                return bad(c, arg.substr(k, end - k), invalid_option);
             }
-        } else {
-            return bad(c, arg, unknown_option);
-        }
-
-        switch (id) {
-        case option::help:
-            c.what = command_line::action::help;
-            return c;
-        case option::version:
-            c.what = command_line::action::version;
-            return c;
-        case option::encoding:
-            if (!has_value || !read_encoding(value, c.texts)) return bad(c, whole, bad_encoding);
-            break;
-        case option::jobs:
-            if (!has_value)
-                c.jobs = 0;
-            else if (!read_jobs(value, c.jobs))
-                return bad(c, whole, bad_jobs);
-            break;
         }
     }
-    if (!c.numbers.empty()) c.what = command_line::action::numbers;
+    if (!stop && !c.numbers.empty()) c.what = command_line::action::numbers;
     return c;
-}
-
-bool read_number_argument(std::string_view s, std::uint64_t& n) {
-    if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-    if (s.empty()) return false;
-    // Below 2^63 - 1 = 9223372036854775807 by the same argument as the
-    // dialogue's reading: v*10 + d <= max exactly when v < max/10, or
-    // v == max/10 and d <= max%10.
-    constexpr std::uint64_t max = (std::uint64_t{1} << 63) - 1;
-    std::uint64_t v = 0;
-    for (const char c : s) {
-        if (!is_digit(c)) return false;
-        const auto d = static_cast<std::uint64_t>(c - '0');
-        if (v > max / 10 || (v == max / 10 && d > max % 10)) return false;
-        v = v * 10 + d;
-    }
-    if (v < 2) return false;
-    n = v;
-    return true;
 }
 
 }  // namespace fenjie

@@ -2,20 +2,23 @@
 //
 //   fenjie [OPTION]... [NUMBER]...
 //
-//   -h, --help           the usage, on standard output; exit 0
-//       --version        the name and version; exit 0
+//   -e, --exponents      a repeated prime written once with its power
 //       --encoding=ENC   gbk or utf-8 (utf8 too, any case) for every text of
 //                        the run; "--encoding ENC" works as well
 //   -j N, --jobs[=N]     factorise on N threads; 0, or --jobs alone, takes
 //                        as many as the machine has cores
+//   -h, --help           the usage, on standard output; exit 0
+//       --version        the name and version; exit 0
 //
 // Options and numbers may come in any order; "--" ends the options, so that
 // every argument after it is a number.  A long option may be shortened to
-// any prefix that names it alone (--enc=gbk).  An argument that begins with
-// '-' and a digit ("-5") is a number, not an option: a bad one.
+// any prefix that names it alone (--enc=gbk); short options may be run
+// together (-ej4).  An argument that begins with '-' and a digit ("-5") is
+// a number, not an option: a bad one.  A NUMBER of "-" stands for the
+// numbers read from standard input (the filter).
 #pragma once
 
-#include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,20 +37,17 @@ struct command_line {
     };
     action what = action::dialogue;
     encoding texts = encoding::automatic;
+    bool exponents = false;
     static constexpr unsigned max_jobs = 1024;
     unsigned jobs = 1;                      // 0: one per core
-    std::vector<std::string_view> numbers;  // in the order given
-    std::string_view offender;              // the argument at fault
-    const text* problem = nullptr;
+    std::vector<std::string_view> numbers;  // in the order given; "-" is the filter
+    std::string offender;                   // what a bad usage's message quotes
+    const message* problem = nullptr;
 };
 
-// Reads argv[1] to argv[argc - 1].  The first help or version option wins
-// over everything after it; the first bad option stops the reading.
-command_line read_command_line(int argc, const char* const* argv);
-
-// Whether `s` is a whole decimal number in [2, 2^63 - 1]: an optional '+',
-// then one or more digits and nothing else, leading zeros allowed.  Stores
-// it in `n` if so.
-bool read_number_argument(std::string_view s, std::uint64_t& n);
+// Reads the arguments (argv[1] onwards, as platform_arguments gives them;
+// `command_line` points into them).  The first help or version option
+// wins over everything after it; the first bad option stops the reading.
+command_line read_command_line(const std::vector<std::string>& args);
 
 }  // namespace fenjie

@@ -118,26 +118,33 @@ std::size_t leading_digits(const char* p, std::uint64_t& value) {
     return static_cast<std::size_t>(k);
 }
 
-// Whether `s` gets the UTF-8 form of each text.
-bool wants_utf8(stream s, encoding e) {
-    const text_target target = platform_text_target(s);
+// Whether `s`, connected to `target`, gets the UTF-8 form of each text.
+bool wants_utf8(stream s, text_target target, encoding e, output_kind k) {
     if (target == text_target::wide_console) return true;  // shown as wide characters
     if (e != encoding::automatic) return e == encoding::utf8;
-    return target == text_target::utf8_terminal;
+    if (s == stream::output && k == output_kind::dialogue && target == text_target::bytes)
+        return false;
+    return !platform_locale_gbk();
 }
+
+bool output_terminal;  // standard output is a terminal or a console
 
 }  // namespace
 
-void console_open(encoding e) {
+void console_open(encoding e, output_kind k) {
     in.next = in.end = 0;
     in.data[0] = '\0';
     in.ended = false;
     wait_hook = nullptr;
     wait_context = nullptr;
     detail::output_used = 0;
-    detail::output_utf8 = wants_utf8(stream::output, e);
-    error_utf8 = wants_utf8(stream::error, e);
+    const text_target out = platform_text_target(stream::output);
+    output_terminal = out != text_target::bytes;
+    detail::output_utf8 = wants_utf8(stream::output, out, e, k);
+    error_utf8 = wants_utf8(stream::error, platform_text_target(stream::error), e, k);
 }
+
+bool console_output_is_terminal() { return output_terminal; }
 
 void console_before_wait(void (*hook)(void*), void* context) {
     wait_hook = hook;
@@ -160,6 +167,49 @@ void write_error(std::initializer_list<text> pieces) {
 void write_error_text(const text& t) {
     flush_output();
     write_error_bytes(error_utf8 ? t.utf8 : t.gbk);
+}
+
+void write_error_message(const message& m, std::string_view shown, std::string_view shown_gbk) {
+    flush_output();
+    const std::string_view arg = error_utf8 ? shown : shown_gbk;
+    std::string lines = "fenjie: ";
+    lines += error_utf8 ? m.zh_before.utf8 : m.zh_before.gbk;
+    lines += '\'';
+    lines += arg;
+    lines += '\'';
+    lines += error_utf8 ? m.zh_after.utf8 : m.zh_after.gbk;
+    lines += "\nfenjie: ";
+    lines += m.en_before;
+    lines += '\'';
+    lines += arg;
+    lines += '\'';
+    lines += m.en_after;
+    lines += '\n';
+    write_error_bytes(lines);
+}
+
+bool read_word(word& w) {
+    int c = peek();
+    while (is_space(c)) {
+        take();
+        c = peek();
+    }
+    if (c < 0) return false;
+    w.shown_size = 0;
+    w.cut = false;
+    number_syntax syntax;
+    do {
+        const char byte = static_cast<char>(c);
+        syntax.add(byte);
+        if (w.shown_size < word::shown_most)
+            w.shown[w.shown_size++] = byte;
+        else
+            w.cut = true;
+        take();
+        c = peek();
+    } while (c >= 0 && !is_space(c));
+    w.is_number = syntax.number(w.value);
+    return true;
 }
 
 bool read_number(std::int64_t& number) {

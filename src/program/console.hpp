@@ -19,16 +19,29 @@
 #include <string_view>
 
 #include "encoding.hpp"
+#include "number_syntax.hpp"
 #include "texts.hpp"
 
 namespace fenjie {
 
+// What a run writes on standard output: the dialogue, whose texts go to a
+// pipe or a file in GBK whatever the locale, or lines (results of numbers
+// given as arguments or read by the filter, the usage, the version), which
+// follow the locale wherever they go.
+enum class output_kind { dialogue, lines };
+
 // Starts a run: empties both buffers, forgets any end of input seen before,
 // and chooses the encoding of standard output and of standard error, each
 // for itself.  A Windows console always gets its texts as wide characters,
-// which it shows whatever its code page, so `e` decides only for pipes,
-// files and POSIX terminals.
-void console_open(encoding e);
+// which it shows whatever its code page.  Otherwise `e`, when it is not
+// automatic, decides; else the dialogue's standard output to a pipe or a
+// file is GBK, and everything else is in the locale's encoding
+// (platform_locale_gbk: GBK or UTF-8).
+void console_open(encoding e, output_kind k);
+
+// Whether standard output is a terminal or a console, where a person reads
+// it, rather than a pipe or a file.
+bool console_output_is_terminal();
 
 // Has `hook(context)` called whenever fenjie is about to read input that
 // may not be there yet, before what is buffered is written out: with
@@ -47,6 +60,31 @@ void write_error(std::initializer_list<text> pieces);
 
 // Writes a text to standard error, in standard error's encoding.
 void write_error_text(const text& t);
+
+// Writes a message about an argument to standard error at once, as its two
+// lines (texts.hpp, message), the argument in quotes: `shown` in UTF-8 or
+// the locale's bytes, `shown_gbk` the same in GBK, each used where standard
+// error takes that encoding.
+void write_error_message(const message& m, std::string_view shown, std::string_view shown_gbk);
+
+// One word of standard input, as the filter reads them: a run of bytes
+// that are not white space.
+struct word {
+    // The word's first bytes, for a message; `cut` when there were more.
+    static constexpr std::size_t shown_most = 64;
+    char shown[shown_most];
+    std::size_t shown_size;
+    bool cut;
+    // Whether the word is a number from 2 to 2^64 - 1 (number_syntax.hpp),
+    // and then its value.
+    bool is_number;
+    std::uint64_t value;
+};
+
+// Skips white space (as read_number does) and reads the next word into
+// `w`.  Returns false at the end of input, when there is no word.  Memory
+// use does not depend on the input, however long the word.
+bool read_word(word& w);
 
 // Reads a signed decimal number from standard input:
 //   - skips white space (space, \t, \n, \v, \f, \r);

@@ -6,7 +6,7 @@ namespace fenjie {
 
 // The encoding of the texts, as asked for on the command line.
 enum class encoding {
-    automatic,  // UTF-8 to a terminal that shows UTF-8, GBK to everything else
+    automatic,  // as the locale and the kind of output say (console_open)
     gbk,
     utf8,
 };

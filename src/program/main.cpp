@@ -5,17 +5,21 @@
 // standard input and its factorisation.  A number of 1 or less, input that
 // holds no number, or the end of the input ends the run.  Numbers given on
 // the command line are factorised instead, one result line each, with no
-// banner and no prompts (command_line.hpp).  With --jobs, numbers are
+// banner and no prompts (command_line.hpp); a NUMBER of - reads them from
+// standard input, separated by white space (the filter).  With --jobs, numbers are
 // factorised on several threads and their answers still written in order
 // (jobs.hpp).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "command_line.hpp"
 #include "console.hpp"
 #include "jobs.hpp"
+#include "number_syntax.hpp"
+#include "platform.hpp"
 #include <fenjie/factorize.hpp>
 
 #ifndef FENJIE_VERSION
@@ -26,23 +30,42 @@ namespace {
 
 using namespace fenjie;
 
-// "30 = 2×3×5": the number, " = ", its factors joined by the sign.
-// Precondition: number >= 2, so that f holds at least one factor.
+// Whether answers show a repeated prime once, with its power (--exponents).
+bool exponents = false;
+
+// "30 = 2×3×5": the number, " = ", its factors joined by the sign; with
+// --exponents, "360 = 2^3×3^2×5".  Precondition: number >= 2, so that f
+// holds at least one factor.
 void write_result(output_piece& out, std::uint64_t number, const factorization& f) {
     out.decimal(number);
     out.ascii(" = ");
-    out.decimal(f.prime[0]);
-    for (int i = 1; i < f.count; ++i) {
-        out.text(times);
+    if (!exponents) {
+        out.decimal(f.prime[0]);
+        for (int i = 1; i < f.count; ++i) {
+            out.text(times);
+            out.decimal(f.prime[i]);
+        }
+        return;
+    }
+    for (int i = 0; i < f.count;) {
+        int j = i + 1;
+        while (j < f.count && f.prime[j] == f.prime[i]) ++j;
+        if (i > 0) out.text(times);
         out.decimal(f.prime[i]);
+        if (j - i > 1) {
+            out.text(exponent_sign);
+            out.decimal(static_cast<std::uint64_t>(j - i));
+        }
+        i = j;
     }
 }
 
-// The most a result line can take: at most 63 factors, so well inside the
-// output buffer.
+// The most a result line can take: at most 63 factors, each with its sign
+// and, with --exponents, its power; so well inside the output buffer.
 std::size_t result_room(const factorization& f) {
     constexpr std::size_t digits = output_piece::decimal_room;
-    return digits + 3 + static_cast<std::size_t>(f.count) * (times.most() + digits);
+    const std::size_t each = times.most() + digits + exponent_sign.most() + digits;
+    return digits + 3 + static_cast<std::size_t>(f.count) * each;
 }
 
 // A number's answer in the dialogue: its result line, then the prompt for
@@ -56,8 +79,8 @@ void write_dialogue_answer(std::uint64_t number, const factorization& f) {
     out.text(prompt);
 }
 
-// A number argument's answer: its result line, with a line end.
-void write_argument_answer(std::uint64_t number, const factorization& f) {
+// A number's answer as a line of its own (arguments, the filter).
+void write_line_answer(std::uint64_t number, const factorization& f) {
     output_piece out(result_room(f) + 1);
     write_result(out, number, f);
     out.ascii("\n");
@@ -65,27 +88,58 @@ void write_argument_answer(std::uint64_t number, const factorization& f) {
 
 void write_all_answers(void* owed) { static_cast<answers*>(owed)->write_all(); }
 
-// An argument as a message shows it, in quotes, with every control byte
-// shown as '?' so that it cannot move the cursor or change the terminal.
-std::string quoted(std::string_view arg) {
-    std::string s = "'";
+// An argument as a message shows it (in quotes, which the message adds),
+// with every control byte shown as '?' so that it cannot move the cursor
+// or change the terminal.
+std::string shown(std::string_view arg) {
+    std::string s;
     for (const char c : arg) s += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
-    return s + "'";
+    return s;
 }
 
-// Each argument's result line in turn; a bad argument gets a message on
-// standard error instead, and makes the exit status 1.
+// The message for an argument, in the form each encoding shows it.
+void complain(const message& m, std::string_view arg) {
+    const std::string s = shown(arg);
+    write_error_message(m, s, platform_argument_in_gbk(s));
+}
+
+// The filter: every word of standard input, as the arguments are taken.
+// Before a read that could wait, the answers owed go out (the console's
+// wait hook), so that fenjie works as a coprocess.  Returns whether every
+// word was a number.
+bool factorize_standard_input(answers& owed) {
+    bool all_good = true;
+    word w;
+    while (read_word(w)) {
+        if (w.is_number) {
+            owed.add(w.value);
+            continue;
+        }
+        owed.write_all();  // the message comes after the answers before it
+        std::string s(w.shown, w.shown_size);
+        if (w.cut) s += "...";
+        complain(not_a_number, s);
+        all_good = false;
+    }
+    return all_good;
+}
+
+// Each argument's result line in turn, and for "-" the filter's; a bad
+// argument gets a message on standard error instead, and makes the exit
+// status 1.
 int factorize_arguments(const command_line& c) {
-    answers owed(c.jobs, write_argument_answer);
+    answers owed(c.jobs, write_line_answer);
+    console_before_wait(write_all_answers, &owed);
     int status = 0;
     for (const std::string_view arg : c.numbers) {
         std::uint64_t number = 0;
-        if (read_number_argument(arg, number)) {
+        if (arg == "-") {
+            if (!factorize_standard_input(owed)) status = 1;
+        } else if (read_number_argument(arg, number)) {
             owed.add(number);
         } else {
             owed.write_all();  // the message comes after the answers before it
-            const std::string shown = quoted(arg);
-            write_error({ascii(shown), not_a_number});
+            complain(not_a_number, arg);
             status = 1;
         }
     }
@@ -96,8 +150,11 @@ int factorize_arguments(const command_line& c) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const command_line c = read_command_line(argc, argv);
-    console_open(c.texts);
+    const std::vector<std::string> args = platform_arguments(argc, argv);
+    const command_line c = read_command_line(args);
+    exponents = c.exponents;
+    console_open(c.texts, c.what == command_line::action::dialogue ? output_kind::dialogue
+                                                                   : output_kind::lines);
     switch (c.what) {
     case command_line::action::help:
         write_text(usage);
@@ -107,12 +164,10 @@ int main(int argc, char** argv) {
                     "Copyright (c) 2026 the fenjie developers.\n"
                     "MIT License: see the LICENSE file that comes with fenjie.\n");
         return console_close(0);
-    case command_line::action::bad_usage: {
-        const std::string shown = quoted(c.offender);
-        write_error({ascii(shown), *c.problem});
-        write_error_text(usage);
+    case command_line::action::bad_usage:
+        complain(*c.problem, c.offender);
+        write_error_text(try_help);
         return console_close(2);
-    }
     case command_line::action::numbers:
         return console_close(factorize_arguments(c));
     case command_line::action::dialogue:
@@ -134,5 +189,8 @@ int main(int argc, char** argv) {
         owed.add(static_cast<std::uint64_t>(number));
     }
     owed.write_all();
+    // At a terminal the shell's prompt comes next: it starts a line of its
+    // own.  A pipe or a file gets the dialogue's bytes as they are.
+    if (console_output_is_terminal()) write_ascii("\n");
     return console_close(0);
 }

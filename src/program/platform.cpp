@@ -7,6 +7,7 @@
 
 #ifdef _WIN32
 #include <climits>
+#include <cwchar>
 #include <io.h>
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -267,6 +268,59 @@ text_target platform_text_target(stream s) {
     return state_of(s).console != nullptr ? text_target::wide_console : text_target::bytes;
 }
 
+bool platform_locale_gbk() { return true; }
+
+}  // namespace fenjie
+
+// msvcrt.dll's own splitting of the wide command line into arguments (the
+// one its start-up does for wmain), which mingw-w64's headers do not
+// declare.  The last parameter is its _startupinfo, a struct of one int.
+extern "C" int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** env, int expand_wildcards,
+                              int* startup_info);
+
+namespace fenjie {
+namespace {
+
+// The wide text in code page `page`, or "" if it cannot be converted.
+std::string narrow(const wchar_t* wide, int wide_size, UINT page) {
+    const int size = WideCharToMultiByte(page, 0, wide, wide_size, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) return {};
+    std::string s(static_cast<std::size_t>(size), '\0');
+    (void)WideCharToMultiByte(page, 0, wide, wide_size, s.data(), size, nullptr, nullptr);
+    return s;
+}
+
+}  // namespace
+
+std::vector<std::string> platform_arguments(int argc, char** argv) {
+    int wide_argc = 0;
+    wchar_t** wide_argv = nullptr;
+    wchar_t** wide_env = nullptr;
+    int startup_info = 0;
+    std::vector<std::string> args;
+    if (__wgetmainargs(&wide_argc, &wide_argv, &wide_env, 0, &startup_info) == 0 &&
+        wide_argv != nullptr && wide_argc == argc) {
+        for (int i = 1; i < wide_argc; ++i)
+            args.push_back(
+                narrow(wide_argv[i], static_cast<int>(std::wcslen(wide_argv[i])), CP_UTF8));
+        return args;
+    }
+    // The runtime could not split the wide command line the way it split
+    // the ANSI one: keep the ANSI arguments.
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    return args;
+}
+
+std::string platform_argument_in_gbk(std::string_view argument) {
+    if (argument.empty()) return {};
+    const int size = static_cast<int>(argument.size());
+    const int wide_size = MultiByteToWideChar(CP_UTF8, 0, argument.data(), size, nullptr, 0);
+    if (wide_size <= 0) return std::string(argument);
+    std::wstring wide(static_cast<std::size_t>(wide_size), L'\0');
+    (void)MultiByteToWideChar(CP_UTF8, 0, argument.data(), size, wide.data(), wide_size);
+    return narrow(wide.data(), wide_size, 936);
+}
+
 #else
 
 long platform_read(char* buffer, std::size_t size) {
@@ -302,17 +356,14 @@ bool platform_write(stream s, const char* buffer, std::size_t size) {
 
 namespace {
 
-// "UTF-8" or "utf8" in any case, as in en_US.UTF-8 or zh_CN.utf8.
-bool names_utf8(const char* locale) {
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether `name` occurs in `locale`, in any case.  `name` is lower case.
+bool names(const char* locale, std::string_view name) {
     for (const char* s = locale; *s != '\0'; ++s) {
-        const auto lower = [](char c) {
-            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        };
-        if (lower(s[0]) == 'u' && lower(s[1]) == 't' && lower(s[2]) == 'f') {
-            const char* rest = s + 3;
-            if (*rest == '-') ++rest;
-            if (rest[0] == '8') return true;
-        }
+        std::size_t i = 0;
+        while (i < name.size() && s[i] != '\0' && lower(s[i]) == name[i]) ++i;
+        if (i == name.size()) return true;
     }
     return false;
 }
@@ -320,16 +371,27 @@ bool names_utf8(const char* locale) {
 }  // namespace
 
 text_target platform_text_target(stream s) {
-    if (isatty(descriptor(s)) == 0) return text_target::bytes;
+    return isatty(descriptor(s)) != 0 ? text_target::terminal : text_target::bytes;
+}
+
+bool platform_locale_gbk() {
     // The first of these that is set and not empty names the locale of
     // character handling, as POSIX orders them.
     for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char* value = std::getenv(name);
+        const char* value = std::getenv(name);  // NOLINT(concurrency-mt-unsafe): read at start
         if (value != nullptr && *value != '\0')
-            return names_utf8(value) ? text_target::utf8_terminal : text_target::bytes;
+            return names(value, "gbk") || names(value, "gb2312") || names(value, "gb18030");
     }
-    return text_target::bytes;
+    return false;
 }
+
+std::vector<std::string> platform_arguments(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    return args;
+}
+
+std::string platform_argument_in_gbk(std::string_view argument) { return std::string(argument); }
 
 #endif
 

@@ -9,6 +9,9 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace fenjie {
 
@@ -29,13 +32,32 @@ bool platform_input_ready();
 // saying why (EPIPE when the reader has gone away).
 bool platform_write(stream s, const char* buffer, std::size_t size);
 
-// How `s` wants its text.  Called once per stream, before any write to it.
+// What `s` is connected to.  Called once per stream, before any write to
+// it.
 enum class text_target {
-    bytes,          // a pipe, a file, or a terminal whose locale is not UTF-8
-    utf8_terminal,  // a POSIX terminal under a UTF-8 locale
-    wide_console,   // a Windows console: platform_write takes UTF-8 and
-                    // shows it as UTF-16, whatever the console's code page
+    bytes,         // a pipe or a file
+    terminal,      // a POSIX terminal, which shows the locale's encoding
+    wide_console,  // a Windows console: platform_write takes UTF-8 and
+                   // shows it as UTF-16, whatever the console's code page
 };
 text_target platform_text_target(stream s);
+
+// Whether the locale's encoding is GBK.  On POSIX the locale is the first
+// of LC_ALL, LC_CTYPE and LANG that is set and not empty, and it is GBK
+// when it names GBK, GB2312 or GB18030 in any case (zh_CN.GBK,
+// zh_CN.gb18030); anything else, no locale included, is UTF-8.  On Windows
+// always true: pipes and files there get the texts in code page 936.
+bool platform_locale_gbk();
+
+// The arguments argv[1] to argv[argc - 1], as the command line reads them:
+// on POSIX the bytes as given; on Windows from the wide command line
+// (GetCommandLineW, split by the C runtime's rules), in UTF-8, so that no
+// character is lost to the ANSI code page.
+std::vector<std::string> platform_arguments(int argc, char** argv);
+
+// An argument, in the form a message in GBK shows it: on Windows converted
+// from UTF-8 to code page 936 (a character that it lacks becomes '?'); on
+// POSIX as it is, since the bytes are already in the locale's encoding.
+std::string platform_argument_in_gbk(std::string_view argument);
 
 }  // namespace fenjie

@@ -59,6 +59,16 @@ bool platform_write(stream s, const char* buffer, std::size_t size) {
 
 text_target platform_text_target(stream) { return text_target::bytes; }
 
+bool platform_locale_gbk() { return false; }
+
+std::vector<std::string> platform_arguments(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    return args;
+}
+
+std::string platform_argument_in_gbk(std::string_view argument) { return std::string(argument); }
+
 bool platform_input_ready() { return true; }
 
 }  // namespace fenjie
