@@ -3,6 +3,7 @@
 // to standard error, and its exit status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -554,6 +555,30 @@ TEST(Texts, LinesFitInEightyColumns) {
         EXPECT_LE(columns(line), 80u) << line;
         start = end + 1;
     }
+}
+
+// A script that feeds numbers on standard input gets exactly the lines it
+// would get with the same numbers as arguments.  (Fewer numbers for the
+// Windows build, whose command line holds at most 32767 characters.)
+TEST(CommandLine, FilterGivesTheLinesTheArgumentsGive) {
+    const int last = fenjie_test::windows_line_ends() ? 4000 : 100000;
+    std::vector<std::string> argv = fenjie_command();
+    std::vector<std::string> with_arguments = argv;
+    std::string input;
+    for (int n = 2; n <= last; ++n) {
+        with_arguments.push_back(std::to_string(n));
+        input += std::to_string(n) + "\n";
+    }
+    argv.emplace_back("-");
+    fenjie_test::run_options options;
+    options.environment = fenjie_test::with_locale("en_US.UTF-8");
+    const auto from_filter = run_program(argv, input, options);
+    const auto from_arguments = run_program(with_arguments, "", options);
+    EXPECT_EQ(from_filter.status, 0);
+    EXPECT_EQ(from_arguments.status, 0);
+    EXPECT_EQ(from_filter.err, "");
+    EXPECT_EQ(std::count(from_filter.out.begin(), from_filter.out.end(), '\n'), last - 1);
+    EXPECT_TRUE(from_filter.out == from_arguments.out);
 }
 
 }  // namespace

@@ -244,4 +244,56 @@ TEST(Pipes, EachPromptArrivesBeforeTheAnswerIsSent) {
     EXPECT_EQ(wait_status(pid), in_step ? 0 : 128 + SIGKILL);
 }
 
+// The filter as a coprocess: each line comes out as soon as its number is
+// read and the input would wait, so that a program can send a number, read
+// its line, and only then send the next.
+TEST(Pipes, FilterAnswersEachNumberBeforeTheNextIsSent) {
+    int to_child[2];
+    int from_child[2];
+    ASSERT_EQ(pipe(to_child), 0);
+    ASSERT_EQ(pipe(from_child), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(to_child[0], 0);
+        dup2(from_child[1], 1);
+        for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) close(fd);
+        setenv("LC_ALL", "zh_CN.GBK", 1);
+        std::vector<std::string> argv = fenjie_command();
+        argv.emplace_back("-");
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    close(to_child[0]);
+    close(from_child[1]);
+    const int in = to_child[1];
+    const int out = from_child[0];
+
+    std::string got;
+    std::string expected;
+    bool in_step = true;
+    // The last number has no line end: the blank after it must be enough.
+    const std::vector<std::pair<std::string, std::string>> exchange = {
+        {"30\n", "30 = 2*3*5"},
+        {"1000000016000000063\n", "1000000016000000063 = 1000000007*1000000009"},
+        {"12 ", "12 = 2*2*3"}};
+    for (const auto& [sent, shown] : exchange) {
+        write_all(in, sent);
+        expected += fenjie_test::as_written(result_line(gbk, shown).substr(1) + "\n");
+        in_step = read_until_size(out, got, expected.size()) && got == expected;
+        if (!in_step) break;
+    }
+    close(in);
+    if (in_step) {
+        EXPECT_TRUE(read_to_end(out, got)) << "fenjie did not end at the end of input";
+    }
+    EXPECT_EQ(got, expected);
+    if (!in_step) kill(pid, SIGKILL);
+    close(out);
+    EXPECT_EQ(wait_status(pid), in_step ? 0 : 128 + SIGKILL);
+}
+
 }  // namespace
