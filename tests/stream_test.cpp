@@ -393,4 +393,31 @@ INSTANTIATE_TEST_SUITE_P(Streams, ReaderGoesAway,
                              return std::string(i.param.name);
                          });
 
+// As in `(echo 12; head -20 semiprimes) | fenjie --jobs=2 | head -c 100`:
+// with threads the output goes out in the same pieces as with one, so a
+// reader that goes away after the first of them leaves fenjie with the
+// same status.  The slow numbers are still being worked on when the input
+// ends; had their answers gone out in a write of their own after the
+// others, that write would meet the closed pipe.
+TEST(ReaderGoesAway, SameStatusWithAndWithoutThreads) {
+    std::string input = "12\n";
+    for (int i = 0; i < 20; ++i) input += "9223371994482243049\n";  // 3037000493^2
+    for (int i = 0; i < 20; ++i) input += "1000000016000000063\n";  // 1000000007 * 1000000009
+    for (const bool ignore : {false, true}) {
+        for (int run = 0; run < 5; ++run) {
+            int status[2] = {-1, -1};
+            for (const int jobs : {1, 2}) {
+                std::vector<std::string> argv = fenjie_command();
+                argv.push_back("--jobs=" + std::to_string(jobs));
+                run_options o;
+                o.reader_takes = 100;
+                o.ignore_sigpipe = ignore;
+                status[jobs - 1] = run_program(argv, input, o).status;
+            }
+            EXPECT_EQ(status[0], 0) << "one thread, SIGPIPE " << (ignore ? "ignored" : "default");
+            EXPECT_EQ(status[1], status[0]) << "run " << run;
+        }
+    }
+}
+
 }  // namespace

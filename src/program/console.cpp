@@ -55,13 +55,16 @@ void write_error_bytes(std::string_view s) {
 }
 
 // Refills the empty input buffer and returns its first byte, or -1 at the
-// end of input.  Before the program might wait for input, everything
-// written so far goes out, and the wait hook runs first if the read could
-// wait; while input is already waiting in the buffer, output keeps piling
-// up.  Kept out of line: it runs once per buffer.
+// end of input.  Before every read, which might wait, everything written
+// so far goes out, the wait hook's answers first; while input is already
+// waiting in the buffer, output keeps piling up.  The hook runs even when
+// the read would not wait, so that with --jobs the output goes out in the
+// very pieces that one thread writes: a reader that goes away early then
+// sees the same bytes, and fenjie ends with the same status.  Kept out of
+// line: it runs once per buffer.
 [[gnu::noinline]] int refill() {
     if (in.ended) return -1;
-    if (wait_hook != nullptr && !platform_input_ready()) wait_hook(wait_context);
+    if (wait_hook != nullptr) wait_hook(wait_context);
     flush_output();
     const long n = platform_read(in.data, buffer_size);
     if (n < 0) fail("read error");

@@ -43,10 +43,10 @@ void console_open(encoding e, output_kind k);
 // it, rather than a pipe or a file.
 bool console_output_is_terminal();
 
-// Has `hook(context)` called whenever fenjie is about to read input that
-// may not be there yet, before what is buffered is written out: with
-// --jobs, the answers still being worked on are written then, so that
-// nobody waits for them.
+// Has `hook(context)` called whenever fenjie is about to read input, before
+// what is buffered is written out: with --jobs, the answers still being
+// worked on are written then, so that nobody waits for them, and so that
+// the output goes out in the same pieces as with one thread.
 void console_before_wait(void (*hook)(void*), void* context);
 
 // Writes everything still buffered.  Returns `status`, for main to return.

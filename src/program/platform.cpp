@@ -12,7 +12,6 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
-#include <poll.h>
 #include <unistd.h>
 #endif
 
@@ -42,30 +41,6 @@ long platform_read(char* buffer, std::size_t size) {
     // A process started without standard input holds no input: it ends the
     // run as an empty one does.  Any other failure is a read error.
     return errno == EBADF ? 0 : -1;
-}
-
-bool platform_input_ready() {
-    // A file never makes a reader wait; a pipe does when it is empty and
-    // still open.  A console, or anything else, counts as not ready.
-    // _get_osfhandle hands the HANDLE over as an intptr_t; casting it back is
-    // how the C runtime means it to be used.
-    // NOLINTNEXTLINE(performance-no-int-to-ptr)
-    const auto in = reinterpret_cast<HANDLE>(_get_osfhandle(0));
-    if (in == INVALID_HANDLE_VALUE) return false;
-    switch (GetFileType(in)) {
-    case FILE_TYPE_DISK:
-        return true;
-    case FILE_TYPE_PIPE: {
-        DWORD available = 0;
-        if (PeekNamedPipe(in, nullptr, 0, nullptr, &available, nullptr) != 0) return available > 0;
-        // A pipe whose writer has gone has its end ready; any other failure
-        // (Wine cannot peek into a pipe it took over from Unix) leaves it
-        // unknown.
-        return GetLastError() == ERROR_BROKEN_PIPE;
-    }
-    default:
-        return false;
-    }
 }
 
 namespace {
@@ -332,12 +307,6 @@ long platform_read(char* buffer, std::size_t size) {
         // empty one does.  Any other failure is a read error.
         return errno == EBADF ? 0 : -1;
     }
-}
-
-bool platform_input_ready() {
-    pollfd p{0, POLLIN, 0};
-    // POLLHUP: a pipe whose writer has gone, its end ready to be read.
-    return poll(&p, 1, 0) == 1 && (p.revents & (POLLIN | POLLHUP)) != 0;
 }
 
 bool platform_write(stream s, const char* buffer, std::size_t size) {

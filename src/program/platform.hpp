@@ -23,11 +23,6 @@ enum class stream { output, error };
 // input, or a negative number on a read error, with errno saying why.
 long platform_read(char* buffer, std::size_t size);
 
-// Whether standard input has bytes (or its end) ready, so that the next
-// platform_read returns without waiting.  False when unsure: a caller that
-// then prepares for a wait loses nothing but time.
-bool platform_input_ready();
-
 // Writes all `size` bytes to `s`.  Returns false if that failed, with errno
 // saying why (EPIPE when the reader has gone away).
 bool platform_write(stream s, const char* buffer, std::size_t size);

@@ -69,6 +69,4 @@ std::vector<std::string> platform_arguments(int argc, char** argv) {
 
 std::string platform_argument_in_gbk(std::string_view argument) { return std::string(argument); }
 
-bool platform_input_ready() { return true; }
-
 }  // namespace fenjie
