@@ -250,6 +250,8 @@ bool platform_locale_gbk() { return true; }
 // msvcrt.dll's own splitting of the wide command line into arguments (the
 // one its start-up does for wmain), which mingw-w64's headers do not
 // declare.  The last parameter is its _startupinfo, a struct of one int.
+// The name is reserved because the runtime owns it: it is the runtime's.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 extern "C" int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** env, int expand_wildcards,
                               int* startup_info);
 
