@@ -5,7 +5,6 @@
 
 #include "ecm_settings.hpp"
 #include "hart_one_line.hpp"
-#include "pollard_rho.hpp"
 
 namespace fenjie {
 
@@ -15,9 +14,11 @@ namespace fenjie {
 // (B2 = 50 B1) on balanced products of every size from 28 to 63 bits, the
 // hardest composites of their size.
 //
-// - Up to 34 bits Hart's method (hart_one_line.hpp) is the cheapest; where
-//   its exact steps run out without a divisor, rho with batches of 16 steps
-//   a gcd (pollard_rho.hpp) takes over.
+// - Up to 34 bits Hart's method (hart_one_line.hpp) is the cheapest, with
+//   one step of Fermat's method first for the near-squares; where its
+//   steps run out without a divisor, ECM with the bounds of 35 bits takes
+//   over, which on those numbers costs less than rho with batches of 16
+//   steps a gcd did (bench/adversary --hart 34 times every one of them).
 // - Above, ECM, whose best B1 grows with n; each setting is within a few
 //   per cent of the best for its sizes.  From 54 bits the settings were
 //   also measured on the composite rests of random 63-bit numbers, whose
@@ -38,7 +39,7 @@ std::uint64_t split(std::uint64_t n) {
     constexpr int curves = 400;
     if (bits <= 34) {
         const std::uint64_t d = hart_one_line(n);
-        return d != 1 ? d : pollard_brent<lazy_ops, 16>(n);
+        return d != 1 ? d : ecm_split<ecm_plan<25, 1250>, lazy_ops>(n, curves);
     }
     if (bits <= 38) return ecm_split<ecm_plan<25, 1250>, lazy_ops>(n, curves);
     if (bits <= 43) return ecm_split<ecm_plan<40, 2000>, lazy_ops>(n, curves);
