@@ -17,6 +17,25 @@ namespace fenjie::bench {
 using cheap_plan = ecm_plan<50, 2500>;
 using plan_63 = ecm_plan<200, 10000>;
 
+// Suyama's curves (H. Suyama, 1985), which the fixed order used and the
+// engine no longer does: for sigma >= 6, u = sigma^2 - 5, v = 4 sigma,
+// their group orders are all divisible by 12.
+// The curve sigma >= 6: a24 = (v-u)^3 (3u+v) / (16 u^3 v) and
+// x0 = u^3 / v^3.
+inline curve_start suyama_start(const montgomery& m, std::uint64_t sigma) {
+    const std::uint64_t n = m.n;
+    const std::uint64_t s = to_mont(sigma, m);
+    const std::uint64_t u = sub_mod(mont_sqr(s, m), to_mont(5, m), n);
+    const std::uint64_t v = add_mod(add_mod(s, s, n), add_mod(s, s, n), n);
+    const std::uint64_t u3 = mont_mul(mont_sqr(u, m), u, m);
+    const std::uint64_t v3 = mont_mul(mont_sqr(v, m), v, m);
+    const std::uint64_t vu = sub_mod(v, u, n);
+    const std::uint64_t w3uv = add_mod(add_mod(u, u, n), add_mod(u, v, n), n);  // 3u + v
+    const std::uint64_t num = mont_mul(mont_mul(mont_sqr(vu, m), vu, m), w3uv, m);
+    const std::uint64_t den = mont_mul(mont_mul(u3, v, m), to_mont(16, m), m);
+    return start_from_fractions(num, den, u3, v3, m);
+}
+
 // Which sequence: the engine's, or the fixed one.
 enum class sequence { engine, fixed };
 
@@ -24,7 +43,7 @@ enum class sequence { engine, fixed };
 // cheap one.  The fixed order: the table's last curve (cheap), Suyama's
 // sigma = 11, the table in order, then sigma = 6, 7, ... without 11.
 inline curve_start curve_of(sequence s, const montgomery& m, std::uint64_t n, int k) {
-    if (s == sequence::engine) return nth_curve(m, curve_seed(n), k);
+    if (s == sequence::engine) return nth_curve(m, curve_seed(n), k, 1);
     if (k == 0) return table_start(m, torsion_curves[torsion_curve_count - 1]);
     if (k == 1) return suyama_start(m, 11);
     if (k - 2 < torsion_curve_count) return table_start(m, torsion_curves[k - 2]);
@@ -51,8 +70,9 @@ inline bool finds(sequence s, std::uint64_t n, std::uint64_t p, int k) {
 // factors at once counts as failed.
 inline int curves_needed(sequence s, std::uint64_t n, int limit, bool separate) {
     const montgomery m = mont_setup(n);
+    curve_sequence walk(m, curve_seed(n), 1);  // the engine's, as split() walks it
     for (int k = 0; k < limit; ++k) {
-        const curve_start c = curve_of(s, m, n, k);
+        const curve_start c = s == sequence::engine ? walk.next() : curve_of(s, m, n, k);
         std::uint64_t d = 1;
         if (!separate) {
             d = c.g == n ? 1 : c.g;

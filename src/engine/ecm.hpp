@@ -124,33 +124,35 @@ inline constexpr bool curves_in_pairs = std::is_same_v<Ops, exact_ops>;
 
 // Precondition: n odd composite, no prime factor below 7, below the limit
 // of Ops.  Returns a divisor d of n with 1 < d < n.  Tries `curves` curves
-// of n's own sequence (curve_seed) and then falls back on Pollard's rho,
+// of n's own sequence (curve_sequence) and then falls back on Pollard's rho,
 // which always succeeds, so every n terminates whatever the curves do.
 // With a plan First, the sequence's first curve runs with its (smaller)
 // bounds before the others.
 template <typename Plan, typename Ops, typename First = void>
 std::uint64_t ecm_split(std::uint64_t n, int curves) {
     const montgomery m = mont_setup(n);
-    const std::uint64_t seed = curve_seed(n);
+    curve_sequence sequence(m, curve_seed(n), std::is_void_v<First> ? 2 : 1);
     int k = 0;
     if constexpr (!std::is_void_v<First>) {
-        const std::uint64_t d = ecm_curve<First, Ops>(m, nth_curve(m, seed, k++));
+        const std::uint64_t d = ecm_curve<First, Ops>(m, sequence.next());
         if (d != 1) return d;
+        ++k;
     }
     const int end = k + curves;
     if constexpr (curves_in_pairs<Ops>) {
         for (const int alone = k + 1; k < alone && k < end; ++k) {
-            const std::uint64_t d = ecm_curve<Plan, Ops>(m, nth_curve(m, seed, k));
+            const std::uint64_t d = ecm_curve<Plan, Ops>(m, sequence.next());
             if (d != 1) return d;
         }
         for (; k + 2 <= end; k += 2) {
-            const std::uint64_t d =
-                ecm_curve_pair<Plan, Ops>(m, nth_curve(m, seed, k), nth_curve(m, seed, k + 1));
+            const curve_start s0 = sequence.next();
+            const curve_start s1 = sequence.next();
+            const std::uint64_t d = ecm_curve_pair<Plan, Ops>(m, s0, s1);
             if (d != 1) return d;
         }
     }
     for (; k < end; ++k) {
-        const std::uint64_t d = ecm_curve<Plan, Ops>(m, nth_curve(m, seed, k));
+        const std::uint64_t d = ecm_curve<Plan, Ops>(m, sequence.next());
         if (d != 1) return d;
     }
     return pollard_brent<Ops>(n);

@@ -1,6 +1,6 @@
 // Elliptic curves modulo a small prime p the plain way, for the tests of
 // the curve arithmetic, the curves and ECM: each curve's start from its
-// rational or Suyama form in plain residues, its number of points by
+// rational or family form in plain residues, its number of points by
 // counting, and the order of its starting point.
 //
 // All of it uses the reference arithmetic (unsigned __int128 remainders)
@@ -69,31 +69,60 @@ inline u64 plain_ratio(std::int64_t a, std::int64_t b, u64 p) {
     return mulmod(residue(a), inv_prime(residue(b), p), p);
 }
 
-// A curve the tests run: the table's curve `which` (0-based), or
-// Suyama's curve of sigma = which.
+// A curve the tests run: the table's curve `which` (0-based), or the
+// curve of the multiple `which` >= 2 of P0 in the family with torsion Z/12
+// (ecm_curves.hpp).
 struct test_curve {
     bool table;
     u64 which;
 };
 
-// Suyama's curves at both ends of their range, and table curves.
+// Family curves at the start of the family and where the engine's
+// sequences start, and table curves.
 inline const test_curve some_curves[] = {
-    {false, 11},
+    {false, 2},
     {true, 0},
     {true, 1},
     {true, 2},
-    {false, 6},
-    {false, fenjie::ecm_sigma(fenjie::curve_seed(123456789), 0)},
-    {false, fenjie::ecm_sigma(~u64{0}, 399)}};
+    {false, 5},
+    {false, fenjie::family_first(fenjie::curve_seed(123456789))},
+    {false, fenjie::family_first(~u64{0}) + 399}};
 
 // The engine's start of the curve.
 inline fenjie::curve_start engine_start(test_curve c, const montgomery& m) {
     return c.table ? fenjie::table_start(m, fenjie::torsion_curves[c.which])
-                   : fenjie::suyama_start(m, c.which);
+                   : fenjie::family_start(fenjie::family_multiple(c.which, m), m);
+}
+
+// The point k P0 on v^2 = u^3 - 12u modulo a prime p > 3, P0 = (-2, 4), in
+// affine coordinates by doubling and adding.  Returns false when a step
+// meets the zero point or a vertical line.
+inline bool plain_family_point(u64 k, u64 p, u64& u, u64& v) {
+    const u64 u0 = p - 2, v0 = 4;
+    u = u0;
+    v = v0;
+    for (int i = static_cast<int>(std::bit_width(k)) - 2; i >= 0; --i) {
+        if (v == 0) return false;
+        // tangent slope (3u^2 - 12) / (2v)
+        const u64 l = mulmod((3 * mulmod(u, u, p) + p - 12 % p) % p, inv_prime(2 * v % p, p), p);
+        const u64 u2 = (mulmod(l, l, p) + 2 * (p - u)) % p;
+        v = (mulmod(l, (u + p - u2) % p, p) + p - v) % p;
+        u = u2;
+        if ((k >> i) & 1) {
+            if (u == u0) return false;
+            const u64 m = mulmod((v0 + p - v) % p, inv_prime((u0 + p - u) % p, p), p);
+            const u64 u3 = (mulmod(m, m, p) + 2 * p - u - u0) % p;
+            v = (mulmod(m, (u + p - u3) % p, p) + p - v) % p;
+            u = u3;
+        }
+    }
+    return true;
 }
 
 // The curve modulo a prime p in plain arithmetic.  Returns false when a
-// denominator vanishes modulo p.
+// denominator vanishes modulo p.  A family curve comes from the published
+// formulas as they stand: t^2 = (u^2 - 12) / (4u), a = (t^2 - 1) / (t^2 + 3),
+// A = (-3a^4 - 6a^2 + 1) / (4a^3), x0 = (3a^2 + 1) / (4a).
 inline bool plain_start(test_curve t, u64 p, plain_curve& c) {
     if (t.table) {
         const fenjie::rational_curve& r = fenjie::torsion_curves[t.which];
@@ -103,15 +132,17 @@ inline bool plain_start(test_curve t, u64 p, plain_curve& c) {
         c = {plain_ratio(r.a24_num, r.a24_den, p), plain_ratio(r.w_num, r.w_den, p)};
         return true;
     }
-    const u64 sigma = t.which % p;
-    const u64 u = (mulmod(sigma, sigma, p) + p - 5 % p) % p, v = 4 * sigma % p;
-    if (u == 0 || v == 0) return false;
-    const u64 u3 = mulmod(mulmod(u, u, p), u, p), v3 = mulmod(mulmod(v, v, p), v, p);
-    const u64 vu = (v + p - u) % p;
-    const u64 num = mulmod(mulmod(mulmod(vu, vu, p), vu, p), (3 * u + v) % p, p);
-    const u64 den = mulmod(16, mulmod(u3, v, p), p);
-    if (den == 0) return false;
-    c = {mulmod(num, inv_prime(den, p), p), mulmod(u3, inv_prime(v3, p), p)};
+    u64 u = 0, v = 0;
+    if (!plain_family_point(t.which, p, u, v) || u == 0) return false;
+    const u64 t2 = mulmod((mulmod(u, u, p) + p - 12 % p) % p, inv_prime(4 * u % p, p), p);
+    if ((t2 + 3) % p == 0) return false;
+    const u64 a = mulmod((t2 + p - 1) % p, inv_prime((t2 + 3) % p, p), p);
+    if (a == 0) return false;
+    const u64 a2 = mulmod(a, a, p), a4 = mulmod(a2, a2, p);
+    const u64 A = mulmod((3 * (p - a4) + 6 * (p - a2) + 1) % p,
+                         inv_prime(mulmod(4, mulmod(a2, a, p), p), p), p);
+    c = {mulmod((A + 2) % p, inv_prime(4, p), p),
+         mulmod((3 * a2 + 1) % p, inv_prime(4 * a % p, p), p)};
     return true;
 }
 

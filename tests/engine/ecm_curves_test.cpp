@@ -1,6 +1,6 @@
 // The curves the elliptic-curve method tries, modulo small primes in plain
-// arithmetic: the table's curves and Suyama's start where their formulas
-// say, the table's have the torsion they promise, and each n picks its own
+// arithmetic: the table's curves and the family's start where their
+// formulas say and have the torsion they promise, and each n picks its own
 // curves.
 #include <gtest/gtest.h>
 
@@ -54,43 +54,61 @@ TEST(Ecm, TableCurvesHaveTorsionSixteenAndAPointOfInfiniteOrder) {
     }
 }
 
-// Suyama's curves modulo small primes: the engine's start, in Montgomery
-// form, is the one of the plain formulas (u = sigma^2 - 5, v = 4 sigma,
-// a24 = (v - u)^3 (3u + v) / (16 u^3 v), x0 = u^3 / v^3); where a
-// denominator vanishes, the engine reports the factor instead.
-TEST(Ecm, SuyamaCurvesStartAsThePlainFormulasSay) {
-    for (const u64 p : {7ull, 11ull, 1009ull, 65537ull, 1000003ull})
-        for (const u64 sigma : {6ull, 7ull, 11ull, 1000ull, 123456789ull, (1ull << 31) + 5}) {
-            const montgomery m = mont_setup(p);
-            const curve_start start = suyama_start(m, sigma);
+// The family's curves modulo every prime from 7 to 3000 at which they are
+// defined: the engine's start (from its fractions in tn, td, an, ad) is
+// the one of the published formulas in plain residues, and the curve on
+// which the point lies (B = x0^3 + A x0^2 + x0, so that the point is
+// (x0, 1)) has a number of points, counted one x at a time, divisible by
+// 12, as its torsion Z/12 promises.  A wrong formula for A, or a point on
+// the twist, fails the count at about half of the primes; and the point is
+// not itself a torsion point.  The multiples are the first of the family,
+// larger ones, and where two engine sequences start.
+TEST(Ecm, FamilyCurvesHaveTorsionTwelveAndAPointOfInfiniteOrder) {
+    const u64 multiples[] = {
+        2, 3, 4, 7, 1000, 65537, family_first(curve_seed(123456789)), family_first(~u64{0}) + 399};
+    for (const u64 k : multiples) {
+        int primes = 0;
+        bool beyond_torsion = false;
+        for (u64 p = 7; p < 3000; p += 2) {
+            if (!prime_by_trial(p)) continue;
             plain_curve c{};
-            if (!plain_start({false, sigma}, p, c)) {
-                EXPECT_EQ(start.g, p) << "sigma " << sigma << " p " << p;
-                continue;
-            }
-            ASSERT_EQ(start.g, 1u) << "sigma " << sigma << " p " << p;
-            EXPECT_EQ(from_mont(start.a24, m), c.a24) << "sigma " << sigma << " p " << p;
-            EXPECT_EQ(from_mont(start.x, m), c.x0) << "sigma " << sigma << " p " << p;
+            const montgomery m = mont_setup(p);
+            const curve_start start = family_start(family_multiple(k, m), m);
+            if (!plain_start({false, k}, p, c)) continue;
+            const u64 A = (4 * c.a24 + p - 2) % p;
+            const u64 B = curve_rhs(c.x0, A, p);
+            if (A == 2 || A == p - 2 || B == 0) continue;  // singular, or x0 of order 2
+            ++primes;
+            ASSERT_EQ(start.g, 1u) << "multiple " << k << " p " << p;
+            EXPECT_EQ(from_mont(start.a24, m), c.a24) << "multiple " << k << " p " << p;
+            EXPECT_EQ(from_mont(start.x, m), c.x0) << "multiple " << k << " p " << p;
+            const long long sum =
+                static_cast<long long>(curve_points(c.a24, p)) - static_cast<long long>(p) - 1;
+            const u64 points =
+                static_cast<u64>(static_cast<long long>(p) + 1 + legendre(B, p) * sum);
+            EXPECT_EQ(points % 12, 0u) << "multiple " << k << " p " << p;
+            beyond_torsion = beyond_torsion || 12 % point_order(c, p) != 0;
         }
+        EXPECT_GT(primes, 300) << "multiple " << k;
+        EXPECT_TRUE(beyond_torsion) << "multiple " << k;
+    }
 }
 
-// Each n has its own sequence of Suyama curves: valid (sigma >= 6) and
-// distinct for every seed.  The seed is the finaliser of splitmix64, so
+// Each n has its own curves.  The seed is the finaliser of splitmix64, so
 // curve_seed(k * 0x9e3779b97f4a7c15) is output k + 1 of splitmix64 started
-// at 0, as published with that generator.  Neighbouring n get different
-// seeds, different first Suyama curves, and first table curves spread
-// over the whole table, none first for more than twice its share (a seed
-// that kept the low bits of n would start odd n on half of it).
+// at 0, as published with that generator.  Every seed's family start is a
+// multiple >= 2 (k = 1 gives no curve) below 2^16 + 2; neighbouring n get
+// different seeds, family starts spread over the whole range (4000 of them
+// among 2^16 places: about 120 alike by chance, and a seed that kept the
+// low bits of n would make far more), and first table curves spread over
+// the whole table, none first for more than twice its share.
 TEST(Ecm, CurvesAreChosenByTheNumber) {
     for (const u64 seed : {u64{0}, ~u64{0}, curve_seed(0), curve_seed(8472464994202548433u)}) {
-        std::set<u64> seen;
-        for (int k = 0; k < 401; ++k) {
-            const u64 sigma = ecm_sigma(seed, k);
-            EXPECT_GE(sigma, 6u) << k;
-            EXPECT_LT(sigma, u64{1} << 32) << k;
-            EXPECT_TRUE(seen.insert(sigma).second) << "sigma " << sigma << " again at " << k;
-        }
+        EXPECT_GE(family_first(seed), 2u) << seed;
+        EXPECT_LT(family_first(seed), (u64{1} << 16) + 2) << seed;
     }
+    EXPECT_EQ(family_first(0), 2u);
+    EXPECT_EQ(family_first(~u64{0}), (u64{1} << 16) + 1);
 
     const struct {
         u64 n, seed;
@@ -107,15 +125,35 @@ TEST(Ecm, CurvesAreChosenByTheNumber) {
     for (u64 n = 1000001; n < 1000001 + 2 * count; n += 2) {
         const u64 seed = curve_seed(n);
         seeds.insert(seed);
-        starts.insert(ecm_sigma(seed, 0));
+        starts.insert(family_first(seed));
         ++first_table_curve[seed % table];
     }
     EXPECT_EQ(seeds.size(), count);
-    EXPECT_EQ(starts.size(), count);
+    EXPECT_GT(starts.size(), count - 250);
     const std::size_t share = count / table;
     for (std::size_t i = 0; i < table; ++i)
         EXPECT_TRUE(first_table_curve[i] > share / 4 && first_table_curve[i] < 2 * share)
             << "table curve " << i << " first for " << first_table_curve[i] << " of " << count;
+}
+
+// The sequence split() walks, each point the one before plus P0, gives the
+// curves nth_curve computes alone from each multiple.  Modulo a prime and
+// modulo products at the sizes of every arithmetic.
+TEST(Ecm, TheWalkedSequenceIsTheSequenceOfMultiples) {
+    for (const u64 n :
+         {u64{1000003}, u64{1000000007} * 998244353, u64{3037000493} * 3037000453, ~u64{0} - 58}) {
+        const montgomery m = mont_setup(n);
+        const u64 seed = curve_seed(n);
+        for (int table_count = 1; table_count <= max_table_count; ++table_count) {
+            curve_sequence walk(m, seed, table_count);
+            for (int k = 0; k < 40; ++k) {
+                const curve_start walked = walk.next();
+                const curve_start alone = nth_curve(m, seed, k, table_count);
+                EXPECT_TRUE(walked.a24 == alone.a24 && walked.x == alone.x && walked.g == alone.g)
+                    << n << " curve " << k << " of " << table_count << " table curves";
+            }
+        }
+    }
 }
 
 }  // namespace

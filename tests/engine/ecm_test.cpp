@@ -109,7 +109,7 @@ void expect_curves_split(int bits, std::mt19937_64& rng) {
         const montgomery m = mont_setup(n);
         u64 d = 1;
         for (int k = 0; k < 100 && d == 1; ++k)
-            d = ecm_curve<Plan, Ops>(m, nth_curve(m, curve_seed(n), k));
+            d = ecm_curve<Plan, Ops>(m, nth_curve(m, curve_seed(n), k, 1));
         ASSERT_TRUE(d > 1 && d < n && n % d == 0) << n << " (" << bits << " bits) gave " << d;
         EXPECT_TRUE(is_prime(d) && is_prime(n / d)) << n;
     }
@@ -144,7 +144,8 @@ void expect_pairs_agree_with_single_curves(int lowest_bits, int highest_bits,
         const u64 n = balanced_semiprimes(bits, 1, rng)[0];
         const montgomery m = mont_setup(n);
         const u64 seed = curve_seed(n);
-        const curve_start s0 = nth_curve(m, seed, 2 * i), s1 = nth_curve(m, seed, 2 * i + 1);
+        const curve_start s0 = nth_curve(m, seed, 2 * i, 1);
+        const curve_start s1 = nth_curve(m, seed, 2 * i + 1, 1);
         if (s0.g == 1 && s1.g == 1) {
             const auto& t = Plan::table;
             const std::array<xz_point, 2> both =
@@ -269,18 +270,17 @@ void expect_careful_runs_separate() {
         for (std::size_t j = i + 1; j < primes.size(); ++j) {
             const u64 p = primes[i], q = primes[j], n = p * q;
             const montgomery m = mont_setup(n);
-            for (u64 sigma = 6; sigma < 14; ++sigma) {
-                const curve_start start = suyama_start(m, sigma);
+            for (u64 k = 2; k < 10; ++k) {
+                const curve_start start = engine_start({false, k}, m);
                 if (start.g != 1) continue;
                 if (ecm_stages<plan, Ops>(m, start.a24, start.x) != n) continue;
                 const u64 d = ecm_stages<plan, Ops, true>(m, start.a24, start.x);
                 plain_curve cp{}, cq{};
-                ASSERT_TRUE(plain_start({false, sigma}, p, cp) &&
-                            plain_start({false, sigma}, q, cq));
+                ASSERT_TRUE(plain_start({false, k}, p, cp) && plain_start({false, k}, q, cq));
                 steps_window wp, wq;
                 const bool in_p = careful_stage1_steps<plan>(point_order(cp, p), wp);
                 const bool in_q = careful_stage1_steps<plan>(point_order(cq, q), wq);
-                const std::string what = std::to_string(n) + " sigma " + std::to_string(sigma);
+                const std::string what = std::to_string(n) + " multiple " + std::to_string(k);
                 if (in_p && in_q && wp.last < wq.first) {
                     EXPECT_EQ(d, p) << what;
                     ++by_stage1;
