@@ -10,10 +10,12 @@
 // Hart's one-line method over its whole exact range fails (without --all),
 // or all of them (--all), timed in the engine: fenjie::factorize, the
 // least of three runs, on THREADS (default 8) threads, each timing its
-// share.  Prints the count, the mean, the 99th and 99.99th percentiles,
-// the maximum and how many took more than 3 us, then the 20 slowest, each
-// timed again (least of 50 runs), as "n p q us".  OUT gets every number
-// found.  Enumerating 2^34 takes a few minutes.
+// share.  Prints the count, the mean, the median, the 99th and 99.99th
+// percentiles (to 10 ns), how many took more than 3 us, then the 20
+// slowest, each timed again (least of 50 runs), as "n p q us"; the
+// maximum on the first line is the slowest of those.  OUT gets every
+// number Hart's method fails on (not with --all).  Timing all of 2^34
+// takes some minutes on 8 threads.
 //
 // Draws CANDIDATES (default 100000) random primes p in [2^31, 3037000499]
 // from SEED and keeps those that defeat the curves an attacker can see:
@@ -112,17 +114,27 @@ int hart_search(int bits, bool all, int threads, const char* out) {
         if (i >= first) primes.push_back(i);
         for (u64 j = i * i; j <= top; j += 2 * i) odd_composite[j / 2] = true;
     }
+    // Times in steps of 10 ns up to 100 us, and the slowest 20 of each
+    // thread: hundreds of millions of numbers are not kept one by one.
+    constexpr std::size_t slots = 10000, kept_worst = 20;
     struct found {
         double us;
         u64 p, q;
+        bool operator<(const found& o) const { return us < o.us; }
     };
-    std::vector<found> hits;
+    std::vector<u64> histogram(slots + 1);
+    std::vector<found> worst;
+    double total = 0;
+    u64 timed = 0;
     std::mutex mutex;
+    std::FILE* f = out ? std::fopen(out, "w") : nullptr;
     std::atomic<std::size_t> next{0};
     std::atomic<u64> products{0};
     auto work = [&] {
-        std::vector<found> mine;
-        u64 count = 0;
+        std::vector<u64> mine(slots + 1);
+        std::vector<found> slowest, hits;
+        double sum = 0;
+        u64 count = 0, times = 0;
         for (;;) {
             const std::size_t i = next++;
             if (i >= primes.size() || primes[i] * primes[i] >= limit) break;
@@ -130,47 +142,52 @@ int hart_search(int bits, bool all, int threads, const char* out) {
             for (std::size_t j = i + 1; j < primes.size() && p * primes[j] < limit; ++j) {
                 const u64 n = p * primes[j];
                 ++count;
-                if (all || fenjie::hart_one_line(n) == 1)
-                    mine.push_back({engine_time(n, 3), p, primes[j]});
+                if (!all && fenjie::hart_one_line(n) != 1) continue;
+                const double us = engine_time(n, 3);
+                ++mine[std::min(slots, static_cast<std::size_t>(us * 100))];
+                sum += us;
+                ++times;
+                if (f && !all) hits.push_back({us, p, primes[j]});
+                slowest.push_back({us, p, primes[j]});
+                if (slowest.size() > 4 * kept_worst) {
+                    std::sort(slowest.rbegin(), slowest.rend());
+                    slowest.resize(kept_worst);
+                }
             }
         }
         const std::lock_guard<std::mutex> lock(mutex);
-        hits.insert(hits.end(), mine.begin(), mine.end());
+        for (std::size_t k = 0; k <= slots; ++k) histogram[k] += mine[k];
+        worst.insert(worst.end(), slowest.begin(), slowest.end());
+        if (f)
+            for (const found& h : hits) std::fprintf(f, "%" PRIu64 "\n", h.p * h.q);
+        total += sum;
+        timed += times;
         products += count;
     };
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t) pool.emplace_back(work);
     for (std::thread& t : pool) t.join();
-    std::sort(hits.begin(), hits.end(), [](const found& x, const found& y) { return x.us < y.us; });
-    if (out) {
-        std::FILE* f = std::fopen(out, "w");
-        if (f) {
-            for (const found& h : hits) std::fprintf(f, "%" PRIu64 "\n", h.p * h.q);
-            std::fclose(f);
+    if (f) std::fclose(f);
+    auto at = [&](double share) {
+        const auto want = static_cast<u64>(share * static_cast<double>(timed));
+        u64 seen = 0;
+        for (std::size_t k = 0; k <= slots; ++k) {
+            seen += histogram[k];
+            if (seen > want) return static_cast<double>(k + 1) / 100;
         }
-    }
-    double total = 0;
-    std::size_t over = 0;
-    for (const found& h : hits) {
-        total += h.us;
-        over += h.us > 3.0;
-    }
-    auto at = [&](double f) {
-        return hits.empty()
-                   ? 0.0
-                   : hits[static_cast<std::size_t>(f * static_cast<double>(hits.size() - 1))].us;
+        return 100.0;
     };
-    std::printf("products %" PRIu64
-                " %s %zu mean %.3f us p99 %.3f p99.99 %.3f max %.3f over 3 us %zu\n",
-                products.load(), all ? "timed" : "hart fails", hits.size(),
-                hits.empty() ? 0.0 : total / static_cast<double>(hits.size()), at(0.99), at(0.9999),
-                at(1.0), over);
-    std::vector<found> worst(
-        hits.end() - static_cast<std::ptrdiff_t>(std::min<std::size_t>(hits.size(), 20)),
-        hits.end());
+    u64 over = 0;
+    for (std::size_t k = 300; k <= slots; ++k) over += histogram[k];
+    std::sort(worst.rbegin(), worst.rend());
+    if (worst.size() > kept_worst) worst.resize(kept_worst);
     for (found& w : worst) w.us = engine_time(w.p * w.q, 50);
-    std::sort(worst.rbegin(), worst.rend(),
-              [](const found& x, const found& y) { return x.us < y.us; });
+    std::sort(worst.rbegin(), worst.rend());
+    std::printf("products %" PRIu64 " %s %" PRIu64
+                " mean %.3f us p50 %.2f p99 %.2f p99.99 %.2f max %.3f over 3 us %" PRIu64 "\n",
+                products.load(), all ? "timed" : "hart fails", timed,
+                timed == 0 ? 0.0 : total / static_cast<double>(timed), at(0.5), at(0.99),
+                at(0.9999), worst.empty() ? 0.0 : worst[0].us, over);
     for (const found& w : worst)
         std::printf("%" PRIu64 " %" PRIu64 " %" PRIu64 " %.3f\n", w.p * w.q, w.p, w.q, w.us);
     return 0;

@@ -162,6 +162,16 @@ inline std::vector<u64> more_hard_cases() {
     // curves among 40,000 built ones (53) and among 10^6 random ones (50).
     v.push_back(5099775762292304729ULL);
     v.push_back(5482011245305870217ULL);
+    // Slow for the engine's own methods once: near-squares that Hart's
+    // steps found late (52889 * 52951 and 50101 * 50159, the slowest
+    // products below 2^34 while they went to rho), the slowest product
+    // below 2^34 since, products of primes that few table curves find (71
+    // curves while eight table curves came first; slower than coreutils
+    // factor), and the most curves among 10^7 random products before (64)
+    // and after the curves of the Z/12 family (60).
+    for (u64 n : {2800525439ULL, 2513016059ULL, 14027844581ULL, 7152891688038959641ULL,
+                  6707381063701175089ULL, 6161953595177760353ULL, 6633888230915159329ULL})
+        v.push_back(n);
 
     // Around the bounds where the primality test changes (base sets, then
     // Baillie-PSW; half-lazy, then exact arithmetic).
