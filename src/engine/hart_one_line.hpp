@@ -86,13 +86,13 @@ inline std::uint64_t fermat_step(std::uint64_t n) {
 // ceil(sqrt(x)) comes from sqrt(M n) sqrt(i), one product of doubles (the
 // table holds sqrt(i)) rather than one more square root, which the
 // processor takes several cycles for.  Its relative error is a few units
-// of 2^-53, below 10^-5 for a value below 2^32, so the floor of the
-// product is the floor of
-// sqrt(x) or one either side, only when sqrt(x) lies that close to an
-// integer; one comparison each way (of exact integers) puts s right, and
-// seldom changes it, so the branches cost nothing.  Then s^2 < 2^64, and
-// m = s^2 - x < 2s + 1 < 2^33 is exact as a double, whose square root
-// is correctly rounded: floor_sqrt_below_2_52 is exact.
+// of 2^-53, so for a value below 2^32 it is off by less than 10^-5: the
+// floor of the product is the floor of sqrt(x), or one either side only
+// when sqrt(x) lies that close to an integer.  One comparison each way (of
+// exact integers) puts s right, and seldom changes it, so the branches
+// cost nothing.  Then s^2 < 2^64, and m = s^2 - x < 2s + 1 < 2^33 is exact
+// as a double, whose square root is correctly rounded:
+// floor_sqrt_below_2_52 is exact.
 inline std::uint64_t hart_one_line(std::uint64_t n) {
     std::uint64_t d = fermat_step(n);
     if (d != 1) return d;
