@@ -73,17 +73,20 @@ void answers::write_all() {
     while (written_ < added_) write_next();
 }
 
-// Makes every added number visible to the workers and wakes them.  The
-// release store orders the numbers' stores before it; taking the mutex
+// Makes every added number visible to the workers and wakes one of them.
+// The release store orders the numbers' stores before it; taking the mutex
 // before notifying means that a worker about to sleep either sees the new
-// count or is woken.
+// count or is woken.  One, not all: a worker that claims a run and sees more
+// left wakes the next (work_once), so as many wake as there is work for.
+// Waking all of them for every batch cost more than the work on many
+// threads (bench/scaling, uniform numbers, 14 threads and more).
 void answers::publish() {
     if (published_.load(std::memory_order_relaxed) == added_) return;
     {
         const std::lock_guard<std::mutex> lock(idle_mutex_);
         published_.store(added_, std::memory_order_release);
     }
-    idle_.notify_all();
+    idle_.notify_one();
 }
 
 void answers::write_next() {
@@ -145,6 +148,10 @@ bool answers::work_once(std::uint64_t most) {
             std::clamp<std::uint64_t>((end - first) / (std::uint64_t{2} * threads_), 1, most);
         if (!claimed_.compare_exchange_weak(first, first + take, std::memory_order_relaxed))
             continue;
+        // More is left: wake another worker to help.  Without the mutex a
+        // sleeper may miss this, but then it saw no work when it went to
+        // sleep, and the main thread takes whatever is left (write_next).
+        if (first + take < end) idle_.notify_one();
         for (std::uint64_t i = first; i < first + take; ++i) {
             slot& s = ring_[i & mask_];
             if (s.ready.load(std::memory_order_acquire) == tag(i)) continue;
