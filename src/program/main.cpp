@@ -33,20 +33,10 @@ using namespace fenjie;
 // Whether answers show a repeated prime once, with its power (--exponents).
 bool exponents = false;
 
-// "30 = 2×3×5": the number, " = ", its factors joined by the sign; with
-// --exponents, "360 = 2^3×3^2×5".  Precondition: number >= 2, so that f
-// holds at least one factor.
-void write_result(output_piece& out, std::uint64_t number, const factorization& f) {
-    out.decimal(number);
-    out.ascii(" = ");
-    if (!exponents) {
-        out.decimal(f.prime[0]);
-        for (int i = 1; i < f.count; ++i) {
-            out.text(times);
-            out.decimal(f.prime[i]);
-        }
-        return;
-    }
+// With --exponents, the factors of f as "2^3×3^2×5": each prime once, with
+// its power when it divides more than once.  Out of line, so that the plain
+// form below stays small enough to be inlined into every answer.
+[[gnu::noinline]] void write_powers(output_piece& out, const factorization& f) {
     for (int i = 0; i < f.count;) {
         int j = i + 1;
         while (j < f.count && f.prime[j] == f.prime[i]) ++j;
@@ -57,6 +47,24 @@ void write_result(output_piece& out, std::uint64_t number, const factorization& 
             out.decimal(static_cast<std::uint64_t>(j - i));
         }
         i = j;
+    }
+}
+
+// "30 = 2×3×5": the number, " = ", its factors joined by the sign (or, with
+// --exponents, as powers).  Precondition: number >= 2, so that f holds at
+// least one factor.
+[[gnu::always_inline]] inline void write_result(output_piece& out, std::uint64_t number,
+                                                const factorization& f) {
+    out.decimal(number);
+    out.ascii(" = ");
+    if (exponents) {
+        write_powers(out, f);
+        return;
+    }
+    out.decimal(f.prime[0]);
+    for (int i = 1; i < f.count; ++i) {
+        out.text(times);
+        out.decimal(f.prime[i]);
     }
 }
 
