@@ -71,8 +71,11 @@ int wait_status(pid_t pid) {
     return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
 }
 
-[[noreturn]] void exec_fenjie() {
-    const std::vector<std::string> argv = fenjie_command();
+// Runs fenjie in this (child) process, with `extra` arguments after those
+// of fenjie_command().
+[[noreturn]] void exec_fenjie(const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> argv = fenjie_command();
+    argv.insert(argv.end(), extra.begin(), extra.end());
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -82,6 +85,31 @@ int wait_status(pid_t pid) {
 
 void write_all(int fd, const std::string& s) {
     ASSERT_EQ(write(fd, s.data(), s.size()), static_cast<ssize_t>(s.size()));
+}
+
+// fenjie started with `extra` arguments under LC_ALL=`locale`, its
+// standard input and output pipes from and to this process.
+struct piped {
+    pid_t pid;
+    int in;   // what is written here, fenjie reads
+    int out;  // what fenjie writes, is read here
+};
+piped start_over_pipes(const std::vector<std::string>& extra, const char* locale) {
+    int to_child[2];
+    int from_child[2];
+    if (pipe(to_child) != 0 || pipe(from_child) != 0) std::abort();
+    const pid_t pid = fork();
+    if (pid < 0) std::abort();
+    if (pid == 0) {
+        dup2(to_child[0], 0);
+        dup2(from_child[1], 1);
+        for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) close(fd);
+        setenv("LC_ALL", locale, 1);
+        exec_fenjie(extra);
+    }
+    close(to_child[0]);
+    close(from_child[1]);
+    return {pid, to_child[1], from_child[0]};
 }
 
 // --- In a pseudo-terminal ----------------------------------------------------
@@ -202,23 +230,7 @@ TEST(Terminal, EndsItsLastLineAtTheEndOfInput) {
 // must not keep the prompt or a result in its buffer while it waits for
 // input.  The locale names UTF-8, but a pipe always gets GBK.
 TEST(Pipes, EachPromptArrivesBeforeTheAnswerIsSent) {
-    int to_child[2];
-    int from_child[2];
-    ASSERT_EQ(pipe(to_child), 0);
-    ASSERT_EQ(pipe(from_child), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        dup2(to_child[0], 0);
-        dup2(from_child[1], 1);
-        for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) close(fd);
-        setenv("LC_ALL", "C.UTF-8", 1);
-        exec_fenjie();
-    }
-    close(to_child[0]);
-    close(from_child[1]);
-    const int in = to_child[1];
-    const int out = from_child[0];
+    const auto [pid, in, out] = start_over_pipes({}, "C.UTF-8");
 
     std::string got;
     std::string expected = fenjie_test::as_written(gbk.banner + gbk.prompt);
@@ -248,29 +260,7 @@ TEST(Pipes, EachPromptArrivesBeforeTheAnswerIsSent) {
 // read and the input would wait, so that a program can send a number, read
 // its line, and only then send the next.
 TEST(Pipes, FilterAnswersEachNumberBeforeTheNextIsSent) {
-    int to_child[2];
-    int from_child[2];
-    ASSERT_EQ(pipe(to_child), 0);
-    ASSERT_EQ(pipe(from_child), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        dup2(to_child[0], 0);
-        dup2(from_child[1], 1);
-        for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) close(fd);
-        setenv("LC_ALL", "zh_CN.GBK", 1);
-        std::vector<std::string> argv = fenjie_command();
-        argv.emplace_back("-");
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    close(to_child[0]);
-    close(from_child[1]);
-    const int in = to_child[1];
-    const int out = from_child[0];
+    const auto [pid, in, out] = start_over_pipes({"-"}, "zh_CN.GBK");
 
     std::string got;
     std::string expected;
