@@ -121,13 +121,14 @@ std::size_t leading_digits(const char* p, std::uint64_t& value) {
     return static_cast<std::size_t>(k);
 }
 
-// Whether `s`, connected to `target`, gets the UTF-8 form of each text.
-bool wants_utf8(stream s, text_target target, encoding e, output_kind k) {
+// Whether `s`, connected to `target`, gets the UTF-8 form of each text,
+// where the locale's encoding is GBK when `locale_gbk`.
+bool wants_utf8(stream s, text_target target, encoding e, output_kind k, bool locale_gbk) {
     if (target == text_target::wide_console) return true;  // shown as wide characters
     if (e != encoding::automatic) return e == encoding::utf8;
     if (s == stream::output && k == output_kind::dialogue && target == text_target::bytes)
         return false;
-    return !platform_locale_gbk();
+    return !locale_gbk;
 }
 
 bool output_terminal;  // standard output is a terminal or a console
@@ -143,8 +144,9 @@ void console_open(encoding e, output_kind k) {
     detail::output_used = 0;
     const text_target out = platform_text_target(stream::output);
     output_terminal = out != text_target::bytes;
-    detail::output_utf8 = wants_utf8(stream::output, out, e, k);
-    error_utf8 = wants_utf8(stream::error, platform_text_target(stream::error), e, k);
+    const bool locale_gbk = platform_locale_gbk();  // the environment, read once
+    detail::output_utf8 = wants_utf8(stream::output, out, e, k, locale_gbk);
+    error_utf8 = wants_utf8(stream::error, platform_text_target(stream::error), e, k, locale_gbk);
 }
 
 bool console_output_is_terminal() { return output_terminal; }
