@@ -112,6 +112,21 @@ piped start_over_pipes(const std::vector<std::string>& extra, const char* locale
     return {pid, to_child[1], from_child[0]};
 }
 
+// Ends a run over pipes: closes fenjie's input, whose end ends the run with
+// nothing more written; reads the rest of its output onto `got` if every
+// step so far went as expected, or else kills it; checks the output and the
+// exit status.
+void finish(const piped& run, bool in_step, std::string& got, const std::string& expected) {
+    close(run.in);
+    if (in_step) {
+        EXPECT_TRUE(read_to_end(run.out, got)) << "fenjie did not end at the end of input";
+    }
+    EXPECT_EQ(got, expected);
+    if (!in_step) kill(run.pid, SIGKILL);
+    close(run.out);
+    EXPECT_EQ(wait_status(run.pid), in_step ? 0 : 128 + SIGKILL);
+}
+
 // --- In a pseudo-terminal ----------------------------------------------------
 
 struct locale_case {
@@ -230,7 +245,9 @@ TEST(Terminal, EndsItsLastLineAtTheEndOfInput) {
 // must not keep the prompt or a result in its buffer while it waits for
 // input.  The locale names UTF-8, but a pipe always gets GBK.
 TEST(Pipes, EachPromptArrivesBeforeTheAnswerIsSent) {
-    const auto [pid, in, out] = start_over_pipes({}, "C.UTF-8");
+    const piped run = start_over_pipes({}, "C.UTF-8");
+    const int in = run.in;
+    const int out = run.out;
 
     std::string got;
     std::string expected = fenjie_test::as_written(gbk.banner + gbk.prompt);
@@ -246,21 +263,16 @@ TEST(Pipes, EachPromptArrivesBeforeTheAnswerIsSent) {
         expected += fenjie_test::as_written(result_line(gbk, shown) + gbk.prompt);
         in_step = read_until_size(out, got, expected.size()) && got == expected;
     }
-    close(in);  // the end of input ends the run with nothing more written
-    if (in_step) {
-        EXPECT_TRUE(read_to_end(out, got)) << "fenjie did not end at the end of input";
-    }
-    EXPECT_EQ(got, expected);
-    if (!in_step) kill(pid, SIGKILL);
-    close(out);
-    EXPECT_EQ(wait_status(pid), in_step ? 0 : 128 + SIGKILL);
+    finish(run, in_step, got, expected);
 }
 
 // The filter as a coprocess: each line comes out as soon as its number is
 // read and the input would wait, so that a program can send a number, read
 // its line, and only then send the next.
 TEST(Pipes, FilterAnswersEachNumberBeforeTheNextIsSent) {
-    const auto [pid, in, out] = start_over_pipes({"-"}, "zh_CN.GBK");
+    const piped run = start_over_pipes({"-"}, "zh_CN.GBK");
+    const int in = run.in;
+    const int out = run.out;
 
     std::string got;
     std::string expected;
@@ -276,14 +288,7 @@ TEST(Pipes, FilterAnswersEachNumberBeforeTheNextIsSent) {
         in_step = read_until_size(out, got, expected.size()) && got == expected;
         if (!in_step) break;
     }
-    close(in);
-    if (in_step) {
-        EXPECT_TRUE(read_to_end(out, got)) << "fenjie did not end at the end of input";
-    }
-    EXPECT_EQ(got, expected);
-    if (!in_step) kill(pid, SIGKILL);
-    close(out);
-    EXPECT_EQ(wait_status(pid), in_step ? 0 : 128 + SIGKILL);
+    finish(run, in_step, got, expected);
 }
 
 }  // namespace

@@ -19,6 +19,15 @@ namespace fenjie_test {
 using u64 = std::uint64_t;
 using rng = std::mt19937_64;
 
+// The i-th of a sequence of odd moduli of every size, at least 3: every
+// third one shifted right by up to 59 bits, the others full-width.
+inline u64 odd_modulus_of_any_size(rng& g, int i) {
+    u64 n = g() | 1;
+    if (i % 3 == 0) n >>= g() % 60;
+    n |= 1;
+    return n < 3 ? 3 : n;
+}
+
 // lo <= hi.  A uniform number in [lo, hi].
 inline u64 uniform_in(rng& g, u64 lo, u64 hi) {
     const u64 span = hi - lo;  // the range holds span + 1 numbers

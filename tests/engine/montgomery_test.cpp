@@ -12,6 +12,7 @@
 
 #include "montgomery.hpp"
 #include "reference.hpp"
+#include "seeded_numbers.hpp"
 
 namespace {
 
@@ -24,10 +25,7 @@ using u64 = std::uint64_t;
 TEST(Montgomery, InverseAgreesWithPlainArithmetic) {
     std::mt19937_64 rng(77);
     for (int i = 0; i < 2000; ++i) {
-        u64 n = rng() | 1;
-        if (i % 3 == 0) n >>= rng() % 60;  // all sizes
-        n |= 1;
-        if (n < 3) n = 3;
+        const u64 n = fenjie_test::odd_modulus_of_any_size(rng, i);
         const montgomery m = mont_setup(n);
         const u64 a = i % 500 == 0 ? 0 : rng() % n;
         u64 inv = 0;

@@ -20,6 +20,7 @@
 #include "montgomery.hpp"
 #include "primality.hpp"
 #include "reference.hpp"
+#include "seeded_numbers.hpp"
 #include <fenjie/factorize.hpp>
 
 namespace {
@@ -132,10 +133,7 @@ bool plain_strong_lucas(u64 n) {
 TEST(MillerRabin, WindowedPowersAgreeWithSquareAndMultiply) {
     std::mt19937_64 rng(77);
     for (int i = 0; i < 2000; ++i) {
-        u64 n = rng() | 1;
-        if (i % 3 == 0) n >>= rng() % 60;  // all sizes
-        n |= 1;
-        if (n < 3) n = 3;
+        const u64 n = fenjie_test::odd_modulus_of_any_size(rng, i);
         const montgomery m = mont_setup(n);
         const u64 e = i % 4 == 0 ? rng() % 40 : rng() >> (rng() % 64);
         const u64 bases[3] = {to_mont(rng() % n, m), to_mont(2 % n, m), to_mont(rng() % n, m)};
