@@ -147,8 +147,10 @@ if $windows; then
     fi
     export WINEPREFIX=$work/wine WINEDEBUG=-all
     unset DISPLAY WAYLAND_DISPLAY
-    # A new prefix takes seconds to set up: before the first case.
+    # A new prefix takes seconds to set up: before the first case, and
+    # waiting until Wine has finished writing it.
     "$runner" wineboot --init >/dev/null 2>&1
+    wineserver -w
 fi
 
 # The history holds the long scenarios whole.
