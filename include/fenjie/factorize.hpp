@@ -20,7 +20,8 @@
 //     (which C++ makes safe to start from several threads), so any number
 //     of threads may call them at once;
 //   - always terminate, in a time that depends on n alone: the same n
-//     takes the same steps on every call.
+//     takes the same steps on every call (on one code path, below; the
+//     one setting the engine keeps is which path it runs).
 //
 // What they cost, on one core of a current x86-64 processor (the measured
 // figures, and the command that measures them, are in
@@ -36,6 +37,7 @@
 // How the engine works, method by method, is in docs/algorithms.md.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace fenjie {
@@ -60,5 +62,33 @@ factorization factorize(std::uint64_t n);
 // costs at most what factorize costs on a prime of the same size, and for
 // composites usually much less.
 bool is_prime(std::uint64_t n);
+
+// Any numbers.  Sets out[i] = factorize(n[i]) for every i < count: the
+// same answers, in the same order.  Given several numbers of similar size
+// at once, the engine can work on them side by side in the processor's
+// vector lanes (code_path below), which costs less than one after another.
+// n and out may not overlap; count = 0 does nothing.  Like factorize, it
+// allocates nothing and may be called from any number of threads.
+void factorize_many(const std::uint64_t* n, std::size_t count, factorization* out);
+
+// The code the engine runs.  Every path gives the same answers; they differ
+// only in speed.
+//   - portable: plain 64-bit arithmetic, on any processor;
+//   - avx512_ifma: eight 52-bit products at once in AVX-512 IFMA lanes,
+//     for the curves of numbers below 2^52.
+enum class code_path { portable, avx512_ifma };
+
+// The fastest path this processor (and its operating system) supports, as
+// the processor itself reports it (cpuid), asked once.
+code_path best_code_path();
+
+// The path every call uses: best_code_path() until set_code_path chooses
+// another.
+code_path code_path_in_use();
+
+// Chooses the path for every later call, in every thread (set it before
+// starting threads that factorise).  portable is always accepted; a path
+// this processor lacks is refused: returns false and changes nothing.
+bool set_code_path(code_path path);
 
 }  // namespace fenjie
