@@ -33,7 +33,7 @@ inline curve_start suyama_start(const montgomery& m, std::uint64_t sigma) {
     const std::uint64_t w3uv = add_mod(add_mod(u, u, n), add_mod(u, v, n), n);  // 3u + v
     const std::uint64_t num = mont_mul(mont_mul(mont_sqr(vu, m), vu, m), w3uv, m);
     const std::uint64_t den = mont_mul(mont_mul(u3, v, m), to_mont(16, m), m);
-    return start_from_fractions(num, den, u3, v3, m);
+    return start_from_fractions({num, den, u3, v3}, m);
 }
 
 // Which sequence: the engine's, or the fixed one.

@@ -29,14 +29,21 @@ struct curve_start {
     std::uint64_t g;
 };
 
-// The start of the curve a24 = an/ad with x = xn/xd (forms), by one
-// inverse of ad xd: a24 = an xd / (ad xd), x = xn ad / (ad xd).
-inline curve_start start_from_fractions(std::uint64_t an, std::uint64_t ad, std::uint64_t xn,
-                                        std::uint64_t xd, const montgomery& m) {
+// A curve before its inverse: a24 = an / ad, and its start x = xn / xd,
+// all four forms in [0, n).  The lanes (ecm_lanes.cpp) take curves so,
+// projectively, and need no inverse.
+struct curve_fractions {
+    std::uint64_t an, ad, xn, xd;
+};
+
+// The start of the curve f, by one inverse of ad xd:
+// a24 = an xd / (ad xd), x = xn ad / (ad xd).
+inline curve_start start_from_fractions(const curve_fractions& f, const montgomery& m) {
     std::uint64_t inv = 0;
-    const std::uint64_t g = mont_inverse(mont_mul(ad, xd, m), m, inv);
+    const std::uint64_t g = mont_inverse(mont_mul(f.ad, f.xd, m), m, inv);
     if (g != 1) return {0, 0, g};
-    return {mont_mul(mont_mul(an, xd, m), inv, m), mont_mul(mont_mul(xn, ad, m), inv, m), 1};
+    return {mont_mul(mont_mul(f.an, f.xd, m), inv, m), mont_mul(mont_mul(f.xn, f.ad, m), inv, m),
+            1};
 }
 
 // |v| < R/2.  The form of the integer v mod n.
@@ -48,9 +55,12 @@ inline std::uint64_t signed_form(std::int64_t v, const montgomery& m) {
 }
 
 // A curve of the table (torsion_curves.hpp).
+inline curve_fractions table_fractions(const montgomery& m, const rational_curve& c) {
+    return {signed_form(c.a24_num, m), signed_form(c.a24_den, m), signed_form(c.w_num, m),
+            signed_form(c.w_den, m)};
+}
 inline curve_start table_start(const montgomery& m, const rational_curve& c) {
-    return start_from_fractions(signed_form(c.a24_num, m), signed_form(c.a24_den, m),
-                                signed_form(c.w_num, m), signed_form(c.w_den, m), m);
+    return start_from_fractions(table_fractions(m, c), m);
 }
 
 // Curves with rational torsion Z/12, one for each point of the auxiliary
@@ -151,9 +161,9 @@ inline family_point family_multiple(std::uint64_t k, const montgomery& m) {
     return family_multiple_pair(k, m).q;
 }
 
-// The start of the family's curve of the point q = kP0, k >= 2.
+// The family's curve of the point q = kP0, k >= 2.
 // tn = X^2 - 12 Z^2 and td = 4 X Z, so that t^2 = tn / td.
-inline curve_start family_start(const family_point& q, const montgomery& m) {
+inline curve_fractions family_fractions(const family_point& q, const montgomery& m) {
     const std::uint64_t n = m.n;
     auto twice = [n](std::uint64_t a) { return add_mod(a, a, n); };
     const std::uint64_t zz4 = twice(twice(mont_sqr(q.z, m)));
@@ -167,7 +177,10 @@ inline curve_start family_start(const family_point& q, const montgomery& m) {
     const std::uint64_t den = mont_mul(mont_mul(an2, an, m), ad, m);
     const std::uint64_t xn = add_mod(add_mod(twice(an2), an2, n), mont_sqr(ad, m), n);
     const std::uint64_t xd = twice(twice(mont_mul(an, ad, m)));
-    return start_from_fractions(num, den, xn, xd, m);
+    return {num, den, xn, xd};
+}
+inline curve_start family_start(const family_point& q, const montgomery& m) {
+    return start_from_fractions(family_fractions(q, m), m);
 }
 
 // The curves tried for n depend on n.  A prime p defeats a curve (its
@@ -212,9 +225,12 @@ constexpr std::uint64_t family_first(std::uint64_t seed) { return 2 + (seed >> 4
 // adversary: primes that few table curves find cost their products those
 // curves at most (bench/adversary --table).
 inline constexpr int max_table_count = 2;
-inline curve_start table_curve(const montgomery& m, std::uint64_t seed, int k) {
+inline curve_fractions table_curve_fractions(const montgomery& m, std::uint64_t seed, int k) {
     const std::uint64_t i = (seed + static_cast<std::uint64_t>(k)) % torsion_curve_count;
-    return table_start(m, torsion_curves[i]);
+    return table_fractions(m, torsion_curves[i]);
+}
+inline curve_start table_curve(const montgomery& m, std::uint64_t seed, int k) {
+    return start_from_fractions(table_curve_fractions(m, seed, k), m);
 }
 
 // Precondition: 1 <= table_count <= max_table_count.  The curves of one n
@@ -226,9 +242,12 @@ public:
     curve_sequence(const montgomery& m, std::uint64_t seed, int table_count)
         : m_(m), seed_(seed), table_count_(table_count) {}
 
-    curve_start next() {
+    curve_start next() { return start_from_fractions(next_fractions(), m_); }
+
+    // The next curve before its inverse.
+    curve_fractions next_fractions() {
         const int k = count_++;
-        if (k < table_count_) return table_curve(m_, seed_, k);
+        if (k < table_count_) return table_curve_fractions(m_, seed_, k);
         if (k == table_count_) {
             const family_pair first = family_multiple_pair(family_first(seed_), m_);
             q_ = first.q;
@@ -238,7 +257,7 @@ public:
             q_ = next_;
             next_ = after;
         }
-        return family_start(q_, m_);
+        return family_fractions(q_, m_);
     }
 
 private:

@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "factor_table.hpp"
+#include "factorize_parts.hpp"
 #include "perfect_power.hpp"
 #include "primality.hpp"
 #include "split.hpp"
@@ -40,9 +41,13 @@ static_assert(trial_primes[15].p == 59 && trial_primes[127].p == 727);
 // composite would have a prime factor at most its square root.
 bool is_prime_rough(std::uint64_t n) { return n < trial_square || prime_test(n); }
 
+}  // namespace
+
 // Precondition: n > 1 odd composite, no prime factor below trial_bound.
-// Appends the prime factors of n to f, in no particular order.
-void factor_composite(std::uint64_t n, factorization& f) {
+// Appends the prime factors of n to f, in no particular order; or, for
+// each part that `later` takes (factorize_parts.hpp), the part to later
+// instead of its factors.
+void factor_composite(std::uint64_t n, factorization& f, deferred_parts* later) {
     // Parts still to be split, each composite.  Every part pushed here is a
     // proper divisor of n with at least two prime factors, and the parts
     // multiply to a divisor of n, so there are fewer than max_factors.
@@ -68,6 +73,7 @@ void factor_composite(std::uint64_t n, factorization& f) {
             }
             continue;
         }
+        if (later != nullptr && later->take(m)) continue;
         const std::uint64_t d = split(m);
         for (const std::uint64_t part : {d, m / d}) {
             if (is_prime_rough(part))
@@ -76,6 +82,13 @@ void factor_composite(std::uint64_t n, factorization& f) {
                 pending[top++] = part;
         }
     }
+}
+
+void factor_rest(std::uint64_t n, factorization& f) {
+    if (is_prime_rough(n))
+        push(f, n);
+    else
+        factor_composite(n, f, nullptr);
 }
 
 void sort_ascending(factorization& f) {
@@ -87,9 +100,7 @@ void sort_ascending(factorization& f) {
     }
 }
 
-}  // namespace
-
-factorization factorize(std::uint64_t n) {
+factorization factorize_parts(std::uint64_t n, deferred_parts* later) {
     // Only prime[0..count) is written; zeroing the whole array cost more
     // than factorising a small n.
     factorization f;
@@ -130,10 +141,12 @@ factorization factorize(std::uint64_t n) {
     if (n != composite && is_prime_rough(n))
         push(f, n);
     else
-        factor_composite(n, f);
+        factor_composite(n, f, later);
     sort_ascending(f);
     return f;
 }
+
+factorization factorize(std::uint64_t n) { return factorize_parts(n, nullptr); }
 
 bool is_prime(std::uint64_t n) {
     if (n < 2) return false;

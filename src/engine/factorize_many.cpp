@@ -1,10 +1,61 @@
-// factorize_many(): several numbers at once.
+// factorize_many(): several numbers at once.  Each number goes through the
+// driver as factorize() takes it, except that the composite parts the
+// lanes split better together are set aside; then they are split side by
+// side (split_many), and what each split leaves is finished one number at
+// a time, as factorize() would.
 #include <fenjie/factorize.hpp>
 
+#include <algorithm>
+
+#include "factorize_parts.hpp"
+#include "split.hpp"
+
 namespace fenjie {
+namespace {
+
+// The numbers taken into one batch of the lanes.  Each sets aside at most
+// one part: the parts set aside are above 2^34 (splits_in_batch) and
+// multiply to a divisor of the number, below 2^64.
+constexpr std::size_t numbers_a_batch = 64;
+constexpr int most_parts = static_cast<int>(numbers_a_batch);
+
+class batch_parts final : public deferred_parts {
+public:
+    bool take(std::uint64_t part) override {
+        if (count == most_parts || !splits_in_batch(part)) return false;
+        part_of[count] = owner;
+        parts[count++] = part;
+        return true;
+    }
+
+    std::uint64_t parts[most_parts];
+    std::size_t part_of[most_parts];
+    int count = 0;
+    std::size_t owner = 0;  // the number now going through the driver
+};
+
+}  // namespace
 
 void factorize_many(const std::uint64_t* n, std::size_t count, factorization* out) {
-    for (std::size_t i = 0; i < count; ++i) out[i] = factorize(n[i]);
+    for (std::size_t start = 0; start < count; start += numbers_a_batch) {
+        const std::size_t end = std::min(count, start + numbers_a_batch);
+        batch_parts later;
+        for (std::size_t i = start; i < end; ++i) {
+            later.owner = i;
+            out[i] = factorize_parts(n[i], &later);
+        }
+        if (later.count == 0) continue;
+        std::uint64_t divisor[most_parts];
+        split_many(later.parts, divisor, later.count);
+        for (int k = 0; k < later.count; ++k) {
+            factorization& f = out[later.part_of[k]];
+            factor_rest(divisor[k], f);
+            factor_rest(later.parts[k] / divisor[k], f);
+        }
+        for (int k = 0; k < later.count; ++k)
+            if (k == 0 || later.part_of[k] != later.part_of[k - 1])
+                sort_ascending(out[later.part_of[k]]);
+    }
 }
 
 }  // namespace fenjie

@@ -3,8 +3,11 @@
 
 #include <bit>
 
+#include "code_path.hpp"
+#include "ecm_lanes.hpp"
 #include "ecm_settings.hpp"
 #include "hart_one_line.hpp"
+#include "ifma_lanes.hpp"
 
 namespace fenjie {
 
@@ -32,20 +35,91 @@ namespace fenjie {
 // - The arithmetic is the laziest that n allows: lazy below 2^60, half lazy
 //   below 2^62, exact above (montgomery.hpp).
 //
-// The 400 curves before rho takes over are many times the expected count,
-// so that fallback is for termination, not speed.
+// The curves before rho takes over (curves_before_rho, split.hpp) are many
+// times the expected count, so that fallback is for termination, not speed.
+namespace {
+
+// The settings of the sizes to 53 bits, in lazy arithmetic, for the
+// scalar curves and the lanes alike: f.template operator()<Plan>().
+template <typename F>
+std::uint64_t with_plan_to_53_bits(int bits, F&& f) {
+    if (bits <= 38) return f.template operator()<ecm_plan<25, 1250>>();
+    if (bits <= 43) return f.template operator()<ecm_plan<40, 2000>>();
+    if (bits <= 46) return f.template operator()<ecm_plan<50, 2500>>();
+    if (bits <= 51) return f.template operator()<ecm_plan<70, 3500>>();
+    return f.template operator()<ecm_plan<100, 5000>>();
+}
+
+#if defined(FENJIE_IFMA_LANES)
+// A number alone in the lanes runs eight of its curves at once, which pays
+// only where it needs many curves: from this size on (bench/lanes).
+constexpr int lanes_alone_from = 50;
+#endif
+
+}  // namespace
+
+bool splits_in_batch(std::uint64_t n) {
+#if defined(FENJIE_IFMA_LANES)
+    const int bits = static_cast<int>(std::bit_width(n));
+    return bits > 34 && n < lanes::limit && ifma_lanes_in_use();
+#else
+    (void)n;
+    return false;
+#endif
+}
+
+void split_many(const std::uint64_t* n, std::uint64_t* d, int count) {
+#if defined(FENJIE_IFMA_LANES)
+    // By setting: each run of the lanes takes the numbers of one.
+    constexpr int classes = 5;
+    constexpr int limit_bits[classes] = {38, 43, 46, 51, 52};
+    for (int k = 0; k < classes; ++k) {
+        std::uint64_t group[max_lane_group], divisor[max_lane_group];
+        int where[max_lane_group];
+        int size = 0;
+        const int low = k == 0 ? 0 : limit_bits[k - 1];
+        auto run = [&] {
+            if (size == 0) return;
+            with_plan_to_53_bits(limit_bits[k], [&]<typename Plan>() {
+                ecm_split_lanes<Plan>(group, divisor, size, curves_before_rho);
+                return std::uint64_t{0};
+            });
+            for (int j = 0; j < size; ++j) d[where[j]] = divisor[j];
+            size = 0;
+        };
+        for (int i = 0; i < count; ++i) {
+            const int bits = static_cast<int>(std::bit_width(n[i]));
+            if (bits <= low || bits > limit_bits[k]) continue;
+            group[size] = n[i];
+            where[size++] = i;
+            if (size == max_lane_group) run();
+        }
+        run();
+    }
+#else
+    for (int i = 0; i < count; ++i) d[i] = split(n[i]);
+#endif
+}
+
 std::uint64_t split(std::uint64_t n) {
     const int bits = static_cast<int>(std::bit_width(n));
-    constexpr int curves = 400;
-    if (bits <= 34) {
-        const std::uint64_t d = hart_one_line(n);
-        return d != 1 ? d : ecm_split<ecm_plan<25, 1250>, lazy_ops>(n, curves);
+    constexpr int curves = curves_before_rho;
+    if (bits <= 53) {
+        if (bits <= 34) {
+            const std::uint64_t d = hart_one_line(n);
+            if (d != 1) return d;
+        }
+        return with_plan_to_53_bits(bits, [&]<typename Plan>() {
+#if defined(FENJIE_IFMA_LANES)
+            if (n < lanes::limit && bits >= lanes_alone_from && ifma_lanes_in_use()) {
+                std::uint64_t d = 1;
+                ecm_split_lanes<Plan>(&n, &d, 1, curves);
+                return d;
+            }
+#endif
+            return ecm_split<Plan, lazy_ops>(n, curves);
+        });
     }
-    if (bits <= 38) return ecm_split<ecm_plan<25, 1250>, lazy_ops>(n, curves);
-    if (bits <= 43) return ecm_split<ecm_plan<40, 2000>, lazy_ops>(n, curves);
-    if (bits <= 46) return ecm_split<ecm_plan<50, 2500>, lazy_ops>(n, curves);
-    if (bits <= 51) return ecm_split<ecm_plan<70, 3500>, lazy_ops>(n, curves);
-    if (bits <= 53) return ecm_split<ecm_plan<100, 5000>, lazy_ops>(n, curves);
     if (bits <= 58) return ecm_split<ecm_plan<100, 5000>, lazy_ops, cheap_curve>(n, curves);
     if (bits <= 60) return ecm_split<ecm_plan<150, 7000>, lazy_ops, cheap_curve>(n, curves);
     if (bits <= 62) return ecm_split<ecm_plan<175, 8000>, half_lazy_ops, cheap_curve>(n, curves);

@@ -1,0 +1,224 @@
+// The elliptic-curve method in the AVX-512 IFMA lanes (ecm_lanes.hpp says
+// what differs from the scalar curves, and why).
+#include "ecm_lanes.hpp"
+
+#include <optional>
+
+#include "ecm_settings.hpp"
+#include "ifma_lanes.hpp"
+
+#if defined(FENJIE_IFMA_LANES)
+
+namespace fenjie {
+namespace {
+
+using lanes::vec;
+
+struct lane_point {
+    vec x, z;
+};
+
+// a24 = an / ad on each lane's curve.
+struct lane_curve {
+    vec an, ad;
+};
+
+// 2P, scaled by ad: with s = X + Z, t = X - Z, e = s^2 - t^2 = 4XZ and
+// u = ad t^2,
+//   X(2P) = s^2 u,  Z(2P) = e (u + an e),
+// which is ad times the doubling of curve_arithmetic.hpp.  Six products.
+[[FENJIE_IFMA, gnu::always_inline]] inline lane_point dbl(lane_point p, const lane_curve& c,
+                                                          const lanes::modulus& m) {
+    using namespace lanes;
+    const vec s = add(p.x, p.z, m), t = sub(p.x, p.z, m);
+    const vec s2 = mul(s, s, m), t2 = mul(t, t, m);
+    const vec e = sub(s2, t2, m);
+    const vec u = mul(c.ad, t2, m);
+    return {mul(s2, u, m), mul(e, add(u, mul(c.an, e, m), m), m)};
+}
+
+// P + Q given D = P - Q, as xadd in curve_arithmetic.hpp.  Six products.
+[[FENJIE_IFMA, gnu::always_inline]] inline lane_point dadd(lane_point p, lane_point q, lane_point d,
+                                                           const lanes::modulus& m) {
+    using namespace lanes;
+    const vec u = mul(sub(p.x, p.z, m), add(q.x, q.z, m), m);
+    const vec v = mul(add(p.x, p.z, m), sub(q.x, q.z, m), m);
+    const vec sum = add(u, v, m), difference = sub(u, v, m);
+    return {mul(d.z, mul(sum, sum, m), m), mul(d.x, mul(difference, difference, m), m)};
+}
+
+[[FENJIE_IFMA, gnu::always_inline]] inline void cswap(lane_point& a, lane_point& b, __mmask8 swap) {
+    const lane_point a0 = a;
+    a = {lanes::select(swap, a.x, b.x), lanes::select(swap, a.z, b.z)};
+    b = {lanes::select(swap, b.x, a0.x), lanes::select(swap, b.z, a0.z)};
+}
+
+// Stage 1: p0 times the plan's k by Montgomery's ladder, as ladder() in
+// curve_arithmetic.hpp (the same bits, the same swaps, every lane alike),
+// then doubled `twos` times.
+template <typename Plan>
+[[FENJIE_IFMA, gnu::always_inline]] inline lane_point stage1(lane_point p0, const lane_curve& c,
+                                                             const lanes::modulus& m) {
+    const auto& t = Plan::table;
+    lane_point r0 = p0, r1 = dbl(p0, c, m);
+    __mmask8 swapped = 0;  // all lanes' bits set while the pair is held swapped
+    int left = t.bits - 1;
+    for (int w = (left - 1) >> 6; left > 0; --w) {
+        const int count = left - 64 * w;
+        std::uint64_t word = count == 64 ? t.k[w] : t.k[w] << (64 - count);
+        left -= count;
+        for (int i = 0; i < count; ++i) {
+            const auto bit = static_cast<__mmask8>(0 - (word >> 63));
+            word <<= 1;
+            cswap(r0, r1, static_cast<__mmask8>(bit ^ swapped));
+            swapped = bit;
+            r1 = dadd(r0, r1, p0, m);
+            r0 = dbl(r0, c, m);
+        }
+    }
+    cswap(r0, r1, swapped);
+    for (int i = 0; i < t.twos; ++i) r0 = dbl(r0, c, m);
+    return r0;
+}
+
+// Stage 2 from the point p that stage 1 left, as ecm_stage2.hpp: the same
+// babies and giants by the same chains, then the product of every point's
+// Z and every pair's X_G Z_j - X_j Z_G, times `found` (stage 1's Z).
+template <typename Plan>
+[[FENJIE_IFMA, gnu::always_inline]] inline vec stage2(lane_point p, const lane_curve& c,
+                                                      const lanes::modulus& m, vec found) {
+    using namespace lanes;
+    using ecm_detail::babies;
+    constexpr int multiples = ecm_detail::wheel / 2 / 3;  // 35
+    constexpr int points = babies + Plan::giants;         // babies, then giants 1..
+    lane_point pt[points];
+    lane_point mult[multiples];
+    const lane_point p2 = dbl(p, c, m);
+    const lane_point p3 = dadd(p2, p, p, m);
+    const lane_point p6 = dbl(p3, c, m);
+    mult[0] = p;
+    mult[1] = dadd(p3, p2, p, m);
+    mult[2] = dadd(mult[0], p6, mult[1], m);
+    mult[3] = dadd(mult[1], p6, mult[0], m);
+    for (int k = 4; k < multiples; ++k) mult[k] = dadd(mult[k - 2], p6, mult[k - 4], m);
+    for (int k = 0; k < babies; ++k) pt[k] = mult[ecm_detail::baby.j[k] / 3];
+
+    lane_point* const giant = pt + babies - 1;  // giant[i]: i times wheel P
+    giant[1] = dbl(dadd(mult[multiples - 1], p2, mult[multiples - 2], m), c, m);
+    const lane_point g2 = dbl(giant[1], c, m);
+    if constexpr (Plan::giants >= 2) giant[2] = g2;
+    if constexpr (Plan::giants >= 3) giant[3] = dadd(g2, giant[1], giant[1], m);
+    if constexpr (Plan::giants >= 4) giant[4] = dbl(g2, c, m);
+    for (int i = 5; i <= Plan::giants; ++i) giant[i] = dadd(giant[i - 2], g2, giant[i - 4], m);
+
+    // Four products in flight.
+    vec acc[4] = {found, pt[0].z, pt[1].z, pt[2].z};
+    for (int k = 3; k < points; ++k) acc[k & 3] = mul(acc[k & 3], pt[k].z, m);
+    const auto& pairs = Plan::table.pairs;
+    for (int k = 0; k < Plan::pair_count; ++k) {
+        const lane_point& g = giant[pairs[k] >> 5];
+        const lane_point& b = pt[pairs[k] & 31];
+        const vec term = sub(mul(g.x, b.z, m), mul(b.x, g.z, m), m);
+        acc[k & 3] = mul(acc[k & 3], term, m);
+    }
+    return mul(mul(acc[0], acc[1], m), mul(acc[2], acc[3], m), m);
+}
+
+template <typename Plan>
+[[FENJIE_IFMA]] void run_lanes(const lane_curves& c, std::uint64_t* found) {
+    using namespace lanes;
+    const modulus m{load(c.n), load(c.ninv)};
+    const lane_curve curve{load(c.an), load(c.ad)};
+    const lane_point p0{load(c.xn), load(c.xd)};
+    const lane_point p = stage1<Plan>(p0, curve, m);
+    store(found, stage2<Plan>(p, curve, m, p.z));
+}
+
+// A scalar form (R = 2^64) as a form of the lanes (R = 2^52):
+// x 2^64 / 2^12 = x 2^52.
+std::uint64_t lane_form(std::uint64_t f, const montgomery& m) { return halve_mod(f, 12, m); }
+
+}  // namespace
+
+template <typename Plan>
+void ecm_lanes(const lane_curves& c, std::uint64_t* found) {
+    run_lanes<Plan>(c, found);
+}
+
+template <typename Plan>
+void ecm_split_lanes(const std::uint64_t* n, std::uint64_t* d, int count, int curves) {
+    using lanes::width;
+    montgomery m[max_lane_group];
+    std::optional<curve_sequence> sequence[max_lane_group];
+    int tried[max_lane_group];
+    bool done[max_lane_group];
+    for (int i = 0; i < count; ++i) {
+        m[i] = mont_setup(n[i]);
+        sequence[i].emplace(m[i], curve_seed(n[i]), 2);
+        tried[i] = 0;
+        done[i] = false;
+    }
+    int left = count;
+    int first = 0;  // every number before it is done
+    lane_curves c;
+    curve_fractions f[width];
+    int owner[width];
+    while (left > 0) {
+        // The first eight numbers still unsplit, or all of them, in turn.
+        int active[width];
+        int a = 0;
+        while (done[first]) ++first;
+        for (int i = first; i < count && a < width; ++i)
+            if (!done[i]) active[a++] = i;
+        for (int lane = 0; lane < width; ++lane) {
+            const int i = active[lane % a];
+            owner[lane] = i;
+            f[lane] = sequence[i]->next_fractions();
+            c.n[lane] = n[i];
+            c.ninv[lane] = m[i].ninv & lanes::low52;
+            c.an[lane] = lane_form(f[lane].an, m[i]);
+            c.ad[lane] = lane_form(f[lane].ad, m[i]);
+            c.xn[lane] = lane_form(f[lane].xn, m[i]);
+            c.xd[lane] = lane_form(f[lane].xd, m[i]);
+        }
+        std::uint64_t found[width];
+        run_lanes<Plan>(c, found);
+        for (int lane = 0; lane < width; ++lane) {
+            const int i = owner[lane];
+            if (done[i]) continue;  // split by an earlier lane of this round
+            ++tried[i];
+            std::uint64_t g = gcd(found[lane], n[i]);
+            if (g == n[i]) {
+                // Every factor at once: the scalar careful run separates them.
+                const curve_start s = start_from_fractions(f[lane], m[i]);
+                g = s.g != 1 ? s.g : ecm_stages<Plan, lazy_ops, true>(m[i], s.a24, s.x);
+            }
+            if (g != 1 && g != n[i]) {
+                d[i] = g;
+                done[i] = true;
+                --left;
+            }
+        }
+        for (int k = 0; k < a; ++k) {
+            const int i = active[k];
+            if (done[i] || tried[i] < curves) continue;
+            d[i] = pollard_brent<lazy_ops>(n[i]);
+            done[i] = true;
+            --left;
+        }
+    }
+}
+
+#define FENJIE_LANE_PLAN(b1, b2)                                                                   \
+    template void ecm_lanes<ecm_plan<b1, b2>>(const lane_curves&, std::uint64_t*);                 \
+    template void ecm_split_lanes<ecm_plan<b1, b2>>(const std::uint64_t*, std::uint64_t*, int, int);
+FENJIE_LANE_PLAN(25, 1250)
+FENJIE_LANE_PLAN(40, 2000)
+FENJIE_LANE_PLAN(50, 2500)
+FENJIE_LANE_PLAN(70, 3500)
+FENJIE_LANE_PLAN(100, 5000)
+#undef FENJIE_LANE_PLAN
+
+}  // namespace fenjie
+
+#endif

@@ -1,0 +1,54 @@
+// The elliptic-curve method in the AVX-512 IFMA lanes: eight curves at
+// once, each lane modulo a number of its own below 2^52 (ecm_lanes.cpp).
+//
+// A lane runs the same two stages as ecm.hpp, with the same plans
+// (ecm_plan.hpp) and the same curves (ecm_curves.hpp), in a form that
+// needs no inverse anywhere, since eight inverses modulo eight numbers
+// would cost as much as a stage:
+//   - the curve and its start stay fractions, a24 = an / ad and
+//     x = xn / xd, so that doubling costs one product more and the
+//     ladder's addition one more (six each instead of five);
+//   - stage 2 compares the giants and babies as X_G Z_j - X_j Z_G,
+//     unscaled: three products a pair instead of one, and no inversion;
+//     and the Z of every baby and giant goes into the product too, which
+//     is what the inversion would have tested.
+// So a lane finds what the scalar curve finds: the product of everything
+// a curve tests shares a factor p with n exactly when the scalar run's
+// gcds do.
+#pragma once
+
+#include <cstdint>
+
+namespace fenjie {
+
+// Eight curves, lane i modulo n[i] (odd, below 2^52, no prime factor
+// below 7), with ninv[i] = n[i]^-1 mod 2^52, and the curve's fractions as
+// forms modulo n[i] with R = 2^52 (ifma_lanes.hpp).
+struct lane_curves {
+    std::uint64_t n[8], ninv[8];
+    std::uint64_t an[8], ad[8], xn[8], xd[8];
+};
+
+// Precondition: the processor has AVX-512 IFMA (ifma_lanes_in_use()).
+// Runs both stages of each lane's curve and sets found[i] to the product
+// of what lane i tested: gcd(found[i], n[i]) is 1 when the curve found
+// nothing, a proper divisor, or n[i] when it found every factor at once.
+template <typename Plan>
+void ecm_lanes(const lane_curves& c, std::uint64_t* found);
+
+// The most numbers ecm_split_lanes takes at once.
+inline constexpr int max_lane_group = 256;
+
+// Precondition: as for ecm_lanes; 1 <= count <= max_lane_group; each n[i]
+// odd composite below 2^52 with no prime factor below trial_bound.  Sets
+// d[i] to a divisor of n[i], 1 < d[i] < n[i], for every i: what
+// ecm_split<Plan, lazy_ops> (ecm.hpp) does for each, with the curves of
+// each number's own sequence run in the lanes.  Each round gives the eight
+// lanes to the first eight numbers still unsplit, one curve each; with
+// fewer left, they share the lanes, each taking its next curves in turn,
+// so that one number alone runs eight of its curves at once.  A number
+// that has run `curves` curves is split by rho instead.
+template <typename Plan>
+void ecm_split_lanes(const std::uint64_t* n, std::uint64_t* d, int count, int curves);
+
+}  // namespace fenjie

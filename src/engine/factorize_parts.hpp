@@ -1,0 +1,34 @@
+// The driver's steps for the batch (factorize_many.cpp): a number's
+// factorisation with some composite parts set aside, to be split later
+// together with other numbers' parts.
+#pragma once
+
+#include <fenjie/factorize.hpp>
+
+#include <cstdint>
+
+namespace fenjie {
+
+// Where the parts set aside go: each composite part the driver would split
+// is offered to take(), which keeps it (true) or lets the driver split it
+// at once (false).
+class deferred_parts {
+public:
+    virtual bool take(std::uint64_t part) = 0;
+
+protected:
+    ~deferred_parts() = default;
+};
+
+// Any n.  factorize(n), except that the composite parts `later` takes
+// (when not null) are left out of the result, which is then not sorted.
+factorization factorize_parts(std::uint64_t n, deferred_parts* later);
+
+// Precondition: n > 1 odd, no prime factor below trial_bound (a part a
+// split left).  Appends the prime factors of n to f.
+void factor_rest(std::uint64_t n, factorization& f);
+
+// Sorts prime[0..count) ascending.
+void sort_ascending(factorization& f);
+
+}  // namespace fenjie
