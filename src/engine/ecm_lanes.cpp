@@ -83,10 +83,10 @@ template <typename Plan>
 
 // Stage 2 from the point p that stage 1 left, as ecm_stage2.hpp: the same
 // babies and giants by the same chains, then the product of every point's
-// Z and every pair's X_G Z_j - X_j Z_G, times `found` (stage 1's Z).
+// Z and every pair's X_G Z_j - X_j Z_G.
 template <typename Plan>
 [[FENJIE_IFMA, gnu::always_inline]] inline vec stage2(lane_point p, const lane_curve& c,
-                                                      const lanes::modulus& m, vec found) {
+                                                      const lanes::modulus& m) {
     using namespace lanes;
     using ecm_detail::babies;
     constexpr int multiples = ecm_detail::wheel / 2 / 3;  // 35
@@ -112,8 +112,8 @@ template <typename Plan>
     for (int i = 5; i <= Plan::giants; ++i) giant[i] = dadd(giant[i - 2], g2, giant[i - 4], m);
 
     // Four products in flight.
-    vec acc[4] = {found, pt[0].z, pt[1].z, pt[2].z};
-    for (int k = 3; k < points; ++k) acc[k & 3] = mul(acc[k & 3], pt[k].z, m);
+    vec acc[4] = {pt[0].z, pt[1].z, pt[2].z, pt[3].z};
+    for (int k = 4; k < points; ++k) acc[k & 3] = mul(acc[k & 3], pt[k].z, m);
     const auto& pairs = Plan::table.pairs;
     for (int k = 0; k < Plan::pair_count; ++k) {
         const lane_point& g = giant[pairs[k] >> 5];
@@ -125,13 +125,15 @@ template <typename Plan>
 }
 
 template <typename Plan>
-[[FENJIE_IFMA]] void run_lanes(const lane_curves& c, std::uint64_t* found) {
+[[FENJIE_IFMA]] void run_lanes(const lane_curves& c, std::uint64_t* stage1_z,
+                               std::uint64_t* stage2_product) {
     using namespace lanes;
     const modulus m{load(c.n), load(c.ninv)};
     const lane_curve curve{load(c.an), load(c.ad)};
     const lane_point p0{load(c.xn), load(c.xd)};
     const lane_point p = stage1<Plan>(p0, curve, m);
-    store(found, stage2<Plan>(p, curve, m, p.z));
+    store(stage1_z, p.z);
+    store(stage2_product, stage2<Plan>(p, curve, m));
 }
 
 // A scalar form (R = 2^64) as a form of the lanes (R = 2^52):
@@ -141,9 +143,17 @@ std::uint64_t lane_form(std::uint64_t f, const montgomery& m) { return halve_mod
 }  // namespace
 
 template <typename Plan>
-void ecm_lanes(const lane_curves& c, std::uint64_t* found) {
-    run_lanes<Plan>(c, found);
+void ecm_lanes(const lane_curves& c, std::uint64_t* stage1_z, std::uint64_t* stage2_product) {
+    run_lanes<Plan>(c, stage1_z, stage2_product);
 }
+
+// A curve that finds every factor of n at once is taken as a failure the
+// first times: a lane's next curve, one eighth of a round, costs much
+// less than the scalar careful run that would separate them, and usually
+// finds one factor alone.  Only the numbers whose curves keep finding
+// everything (a product of primes whose curves' orders are all smooth)
+// get the careful run, from this many such curves on (bench/lanes).
+constexpr int careful_after = 3;
 
 template <typename Plan>
 void ecm_split_lanes(const std::uint64_t* n, std::uint64_t* d, int count, int curves) {
@@ -151,11 +161,13 @@ void ecm_split_lanes(const std::uint64_t* n, std::uint64_t* d, int count, int cu
     montgomery m[max_lane_group];
     std::optional<curve_sequence> sequence[max_lane_group];
     int tried[max_lane_group];
+    int whole[max_lane_group];  // curves that found every factor at once
     bool done[max_lane_group];
     for (int i = 0; i < count; ++i) {
         m[i] = mont_setup(n[i]);
         sequence[i].emplace(m[i], curve_seed(n[i]), 2);
         tried[i] = 0;
+        whole[i] = 0;
         done[i] = false;
     }
     int left = count;
@@ -181,15 +193,24 @@ void ecm_split_lanes(const std::uint64_t* n, std::uint64_t* d, int count, int cu
             c.xn[lane] = lane_form(f[lane].xn, m[i]);
             c.xd[lane] = lane_form(f[lane].xd, m[i]);
         }
-        std::uint64_t found[width];
-        run_lanes<Plan>(c, found);
+        std::uint64_t stage1_z[width], stage2_product[width];
+        run_lanes<Plan>(c, stage1_z, stage2_product);
         for (int lane = 0; lane < width; ++lane) {
             const int i = owner[lane];
             if (done[i]) continue;  // split by an earlier lane of this round
             ++tried[i];
-            std::uint64_t g = gcd(found[lane], n[i]);
+            // One gcd when the curve found nothing, the usual case.  When
+            // it found every factor, stage 1 alone may have found only
+            // some, as the scalar curves see it.
+            const montgomery& mi = m[i];
+            std::uint64_t g = gcd(mont_mul(stage1_z[lane], stage2_product[lane], mi), n[i]);
             if (g == n[i]) {
-                // Every factor at once: the scalar careful run separates them.
+                g = gcd(stage1_z[lane], n[i]);
+                if (g == 1) g = gcd(stage2_product[lane], n[i]);
+            }
+            if (g == n[i] && ++whole[i] >= careful_after) {
+                // Every factor at once, again: the scalar careful run
+                // separates them.
                 const curve_start s = start_from_fractions(f[lane], m[i]);
                 g = s.g != 1 ? s.g : ecm_stages<Plan, lazy_ops, true>(m[i], s.a24, s.x);
             }
@@ -210,7 +231,7 @@ void ecm_split_lanes(const std::uint64_t* n, std::uint64_t* d, int count, int cu
 }
 
 #define FENJIE_LANE_PLAN(b1, b2)                                                                   \
-    template void ecm_lanes<ecm_plan<b1, b2>>(const lane_curves&, std::uint64_t*);                 \
+    template void ecm_lanes<ecm_plan<b1, b2>>(const lane_curves&, std::uint64_t*, std::uint64_t*); \
     template void ecm_split_lanes<ecm_plan<b1, b2>>(const std::uint64_t*, std::uint64_t*, int, int);
 FENJIE_LANE_PLAN(25, 1250)
 FENJIE_LANE_PLAN(40, 2000)

@@ -30,11 +30,13 @@ struct lane_curves {
 };
 
 // Precondition: the processor has AVX-512 IFMA (ifma_lanes_in_use()).
-// Runs both stages of each lane's curve and sets found[i] to the product
-// of what lane i tested: gcd(found[i], n[i]) is 1 when the curve found
-// nothing, a proper divisor, or n[i] when it found every factor at once.
+// Runs both stages of each lane's curve and sets stage1_z[i] to the Z
+// that stage 1 left in lane i and stage2_product[i] to the product of
+// what stage 2 tested there.  The gcd of either with n[i] is 1 when that
+// stage found nothing, a proper divisor, or n[i] when it found every
+// factor at once.
 template <typename Plan>
-void ecm_lanes(const lane_curves& c, std::uint64_t* found);
+void ecm_lanes(const lane_curves& c, std::uint64_t* stage1_z, std::uint64_t* stage2_product);
 
 // The most numbers ecm_split_lanes takes at once.
 inline constexpr int max_lane_group = 256;

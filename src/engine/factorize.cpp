@@ -9,6 +9,7 @@
 #include "primality.hpp"
 #include "split.hpp"
 #include "trial_division.hpp"
+#include "trial_division_lanes.hpp"
 
 namespace fenjie {
 namespace {
@@ -129,7 +130,7 @@ factorization factorize_parts(std::uint64_t n, deferred_parts* later) {
         }
         composite = n;
     }
-    if (!done) done = trial_divide(n, i, trial_count, push_f);
+    if (!done) done = trial_divide_fast(n, i, trial_count, push_f);
     if (done) {  // the rest is 1 or a prime above every factor found
         if (n > 1) push(f, n);
         return f;
