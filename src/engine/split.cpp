@@ -52,8 +52,9 @@ std::uint64_t with_plan_to_53_bits(int bits, F&& f) {
 
 #if defined(FENJIE_IFMA_LANES)
 // A number alone in the lanes runs eight of its curves at once, which pays
-// only where it needs many curves: from this size on (bench/lanes).
-constexpr int lanes_alone_from = 50;
+// only where it needs many curves: from this size on (bench/lanes 40 44 46
+// 48 50).
+constexpr int lanes_alone_from = 46;
 #endif
 
 }  // namespace
