@@ -10,9 +10,10 @@ namespace {
 // batch rather than once per number.
 constexpr std::uint64_t batch = 64;
 
-// A worker takes at most this many numbers at once: enough that claiming
-// costs little beside small numbers, few enough that the others are not
-// left idle behind one worker's long run.
+// A worker takes at most this many numbers at once, and hands them to the
+// engine in one call: enough that claiming costs little beside small
+// numbers and that the engine can work on several side by side, few enough
+// that the others are not left idle behind one worker's long run.
 constexpr std::uint64_t max_claim = 32;
 
 // Numbers below this are factorised where they are read (see jobs.hpp).
@@ -24,7 +25,10 @@ std::uint64_t tag(std::uint64_t index) { return index + 1; }
 
 answers::answers(unsigned jobs, writer write) : write_(write) {
     if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
-    if (jobs == 1) return;
+    if (jobs == 1) {
+        held_ = std::make_unique<held_numbers>();
+        return;
+    }
     threads_ = jobs;
     std::size_t size = 1;
     while (size < slots_per_thread * jobs && size < max_slots) size *= 2;
@@ -49,7 +53,16 @@ answers::~answers() {
 }
 
 void answers::add(std::uint64_t number) {
-    if (workers_.empty() || (number < cheap && written_ == added_)) {
+    if (held_) {
+        if (number < cheap && held_count_ == 0) {
+            write_(number, factorize(number));
+            return;
+        }
+        held_->number[held_count_++] = number;
+        if (held_count_ == one_thread_batch) write_held();
+        return;
+    }
+    if (number < cheap && written_ == added_) {
         write_(number, factorize(number));
         return;
     }
@@ -68,9 +81,22 @@ void answers::add(std::uint64_t number) {
 }
 
 void answers::write_all() {
-    if (workers_.empty()) return;
+    if (held_) {
+        write_held();
+        return;
+    }
     publish();
     while (written_ < added_) write_next();
+}
+
+void answers::write_held() {
+    held_numbers& h = *held_;
+    if (held_count_ == 1)
+        h.f[0] = factorize(h.number[0]);
+    else
+        factorize_many(h.number, held_count_, h.f);
+    for (std::size_t i = 0; i < held_count_; ++i) write_(h.number[i], h.f[i]);
+    held_count_ = 0;
 }
 
 // Makes every added number visible to the workers and wakes one of them.
@@ -133,11 +159,12 @@ void answers::work() {
     }
 }
 
-// Takes a run of published numbers, factorises each into its slot and marks
-// it done.  Slots in [claimed, published) are never the main thread's to
-// touch, and the main thread reuses a slot only after writing its answer,
-// so a slot has one owner at a time.  A slot the main thread filled itself
-// (a cheap number) is already done and is skipped.
+// Takes a run of published numbers, factorises them with one call into
+// their slots and marks them done.  Slots in [claimed, published) are
+// never the main thread's to touch, and the main thread reuses a slot only
+// after writing its answer, so a slot has one owner at a time.  A slot the
+// main thread filled itself (a cheap number) is already done and is
+// skipped: the main thread may be reading it.
 bool answers::work_once(std::uint64_t most) {
     for (;;) {
         std::uint64_t first = claimed_.load(std::memory_order_relaxed);
@@ -152,10 +179,27 @@ bool answers::work_once(std::uint64_t most) {
         // sleeper may miss this, but then it saw no work when it went to
         // sleep, and the main thread takes whatever is left (write_next).
         if (first + take < end) idle_.notify_one();
+        // The run's numbers gathered for the engine, and its answers
+        // scattered back: the slots are not contiguous where the ring wraps
+        // or a cheap number sits among them.
+        std::uint64_t index[max_claim];
+        std::uint64_t number[max_claim];
+        factorization f[max_claim];
+        std::size_t count = 0;
         for (std::uint64_t i = first; i < first + take; ++i) {
-            slot& s = ring_[i & mask_];
+            const slot& s = ring_[i & mask_];
             if (s.ready.load(std::memory_order_acquire) == tag(i)) continue;
-            s.f = factorize(s.number);
+            index[count] = i;
+            number[count++] = s.number;
+        }
+        if (count == 1)
+            f[0] = factorize(number[0]);
+        else
+            factorize_many(number, count, f);
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::uint64_t i = index[k];
+            slot& s = ring_[i & mask_];
+            s.f = f[k];
             s.ready.store(tag(i));
             if (waiting_for_.load() == i) {
                 const std::lock_guard<std::mutex> lock(done_mutex_);

@@ -1,23 +1,37 @@
-// Answers in the order the numbers came, factorised on several threads.
+// Answers in the order the numbers came, factorised in batches and, with
+// --jobs, on several threads.
 //
-// The main thread reads the numbers, adds each one here, and writes the
-// answers; the worker threads only factorise, each number into its own
-// slot of a ring.  Answers are written on the main thread, strictly in the
-// order the numbers were added, as soon as each is ready and every earlier
-// one is written.  So the bytes written are exactly those that one thread
-// writes, whatever the timing.
+// The engine works faster on several numbers at once (factorize_many: side
+// by side in vector lanes), so numbers are handed to it together whenever
+// several are at hand: many arguments, or input that is already read.  A
+// batch changes nothing that is written, nor when: the answers still come
+// in order, and every answer owed is written before fenjie waits for input
+// (write_all(), which the console calls through its wait hook).  So a
+// person at the keyboard, or a program that sends a number and waits for
+// its answer, gets each answer as before, one number at a time.
+//
+// With one job there are no threads at all: add() holds the numbers, up to
+// a batch, and factorises them together when the batch is full or when
+// write_all() is called.  A number below 2^20, which the table takes apart
+// in tens of nanoseconds, is factorised and written at once when nothing is
+// held; behind held numbers it joins their batch, to keep its place.
+//
+// With more jobs, the main thread reads the numbers, adds each one here,
+// and writes the answers; the worker threads only factorise, each run of
+// numbers they take with one call, into the numbers' own slots of a ring.
+// Answers are written on the main thread, strictly in the order the
+// numbers were added, as soon as each is ready and every earlier one is
+// written.  So the bytes written are exactly those that one thread writes,
+// whatever the timing.
 //
 // The ring holds a fixed number of slots, slots_per_thread for each
 // thread up to max_slots in all: when it is full, add() first writes the
 // oldest answer, waiting for it if need be.  Memory is bounded, whatever
 // the input.
 //
-// With one job there are no threads at all: add() factorises and writes at
-// once, as if this room were not there.  With more, numbers below 2^20,
-// which the table takes apart in tens of nanoseconds, are still factorised
-// on the main thread: handing them over would cost more than doing them.
-// And the main thread, rather than sleep while it waits for an answer,
-// takes work of its own from the ring.
+// Numbers below 2^20 are still factorised on the main thread: handing them
+// over would cost more than doing them.  And the main thread, rather than
+// sleep while it waits for an answer, takes work of its own from the ring.
 #pragma once
 
 #include <atomic>
@@ -38,7 +52,7 @@ public:
     using writer = void (*)(std::uint64_t number, const factorization& f);
 
     // `jobs` threads, the main one included (0: one per core; 1: no other
-    // thread, everything at once).
+    // thread, the numbers held here in batches).
     answers(unsigned jobs, writer write);
     ~answers();
     answers(const answers&) = delete;
@@ -47,12 +61,20 @@ public:
     // Queues `number`, then writes whatever answers are ready in order.
     void add(std::uint64_t number);
 
-    // Writes every answer still owed, in order, waiting for each.  Called
-    // before fenjie waits for input, so that nobody waits for an answer
-    // that is already known, and at the end.
+    // Writes every answer still owed, in order, factorising what is held
+    // and waiting for the workers.  Called before fenjie waits for input,
+    // so that nobody waits for an answer that could be known, before a
+    // message (which must come after the answers before it), and at the
+    // end.
     void write_all();
 
 private:
+    // With one job, the most numbers held for one factorize_many call:
+    // enough for the engine to fill its lanes several times over, few
+    // enough that their answers (32 KB) stay in cache until written.  The
+    // figure is to be chosen by bench/compare.
+    static constexpr std::size_t one_thread_batch = 64;
+
     struct slot {
         std::uint64_t number;
         factorization f;
@@ -61,10 +83,18 @@ private:
         std::atomic<std::uint64_t> ready;
     };
 
+    // With one job: the numbers held until they are factorised together,
+    // and their answers.
+    struct held_numbers {
+        std::uint64_t number[one_thread_batch];
+        factorization f[one_thread_batch];
+    };
+
     // About half a kilobyte a slot: at most 35 MB in flight, 4 MB on 8 threads.
     static constexpr std::size_t slots_per_thread = 1024;
     static constexpr std::size_t max_slots = std::size_t{1} << 16;
 
+    void write_held();  // one job: factorises what is held and writes it
     void work();
     bool work_once(std::uint64_t most);  // one run of at most `most`; false if none was there
     void publish();
@@ -72,6 +102,8 @@ private:
     void write_ready();  // the answers already done, in order
 
     writer write_;
+    std::unique_ptr<held_numbers> held_;  // one job only
+    std::size_t held_count_ = 0;
     std::size_t mask_ = 0;  // ring size - 1 (a power of two)
     std::unique_ptr<slot[]> ring_;
     std::uint64_t added_ = 0;                  // main thread: numbers added

@@ -8,7 +8,9 @@
 // banner and no prompts (command_line.hpp); a NUMBER of - reads them from
 // standard input, separated by white space (the filter).  With --jobs, numbers are
 // factorised on several threads and their answers still written in order
-// (jobs.hpp).
+// (jobs.hpp).  With FENJIE_CPU=generic in the environment, the engine runs
+// its portable code rather than the fastest the processor offers: the
+// same answers, for tests and benchmarks of either.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -78,7 +80,8 @@ std::size_t result_room(const factorization& f) {
 
 // A number's answer in the dialogue: its result line, then the prompt for
 // the next number.  The prompt belongs to the answer so that, when answers
-// come later than the numbers are read (--jobs), it still comes after them.
+// come later than the numbers are read (in a batch, or with --jobs), it
+// still comes after them.
 // Each answer is one piece of output, room for it made once.
 void write_dialogue_answer(std::uint64_t number, const factorization& f) {
     output_piece out(1 + result_room(f) + prompt.most());
@@ -158,6 +161,10 @@ int factorize_arguments(const command_line& c) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any thread starts.  Set either way, so that a run decides its
+    // path afresh even where main is called again in one process.
+    (void)set_code_path(platform_environment("FENJIE_CPU") == "generic" ? code_path::portable
+                                                                        : best_code_path());
     const std::vector<std::string> args = platform_arguments(argc, argv);
     const command_line c = read_command_line(args);
     exponents = c.exponents;
@@ -192,8 +199,10 @@ int main(int argc, char** argv) {
         discard_byte();  // normally the line end typed after the number
         if (number <= 1) break;
 
-        // Factorised and written, with the next prompt, now or (--jobs) as
-        // soon as the answers before it are out.
+        // Factorised and written, with the next prompt, now, or with the
+        // numbers after it that are already read (a batch), or (--jobs) as
+        // soon as the answers before it are out; at the latest before the
+        // next read that could wait.
         owed.add(static_cast<std::uint64_t>(number));
     }
     owed.write_all();

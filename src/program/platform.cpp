@@ -288,6 +288,21 @@ std::vector<std::string> platform_arguments(int argc, char** argv) {
     return args;
 }
 
+std::string platform_environment(const char* name) {
+    std::wstring wide_name;
+    for (const char* c = name; *c != '\0'; ++c) wide_name += static_cast<wchar_t>(*c);
+    // The size asked first, then the value; asked again should the
+    // variable have grown in between.
+    std::wstring value(64, L'\0');
+    for (;;) {
+        const DWORD size = GetEnvironmentVariableW(wide_name.c_str(), value.data(),
+                                                   static_cast<DWORD>(value.size()));
+        if (size == 0) return {};  // not set, or set to nothing
+        if (size < value.size()) return narrow(value.data(), static_cast<int>(size), CP_UTF8);
+        value.assign(size, L'\0');
+    }
+}
+
 std::string platform_argument_in_gbk(std::string_view argument) {
     if (argument.empty()) return {};
     const int size = static_cast<int>(argument.size());
@@ -354,6 +369,11 @@ bool platform_locale_gbk() {
             return names(value, "gbk") || names(value, "gb2312") || names(value, "gb18030");
     }
     return false;
+}
+
+std::string platform_environment(const char* name) {
+    const char* value = std::getenv(name);  // NOLINT(concurrency-mt-unsafe): read at start
+    return value != nullptr ? std::string(value) : std::string();
 }
 
 std::vector<std::string> platform_arguments(int argc, char** argv) {

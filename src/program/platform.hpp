@@ -44,6 +44,11 @@ text_target platform_text_target(stream s);
 // always true: pipes and files there get the texts in code page 936.
 bool platform_locale_gbk();
 
+// The value of the environment variable `name` (plain ASCII), or "" when
+// it is not set.  On Windows it is read as wide characters and given in
+// UTF-8, as the arguments are.
+std::string platform_environment(const char* name);
+
 // The arguments argv[1] to argv[argc - 1], as the command line reads them:
 // on POSIX the bytes as given; on Windows from the wide command line
 // (GetCommandLineW, split by the C runtime's rules), in UTF-8, so that no

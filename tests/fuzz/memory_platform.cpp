@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform.hpp"
 
@@ -13,6 +14,9 @@ std::size_t input_size = 0;
 std::size_t input_at = 0;
 std::size_t reads = 0;
 std::string output;
+// Whether this run asks for the engine's portable code (FENJIE_CPU): every
+// other input length, so that both code paths meet every kind of input.
+bool portable = false;
 
 // Reads hand out the input in pieces of varying size, so that numbers and
 // blanks are cut across reads as a pipe or a terminal may cut them.  Where
@@ -27,6 +31,7 @@ void memory_reset(const std::uint8_t* data, std::size_t size) {
     input_size = size;
     input_at = 0;
     reads = size % pieces;
+    portable = size / pieces % 2 == 1;
     output.clear();
 }
 
@@ -60,6 +65,10 @@ bool platform_write(stream s, const char* buffer, std::size_t size) {
 text_target platform_text_target(stream) { return text_target::bytes; }
 
 bool platform_locale_gbk() { return false; }
+
+std::string platform_environment(const char* name) {
+    return fenjie_fuzz::portable && std::string_view(name) == "FENJIE_CPU" ? "generic" : "";
+}
 
 std::vector<std::string> platform_arguments(int argc, char** argv) {
     std::vector<std::string> args;

@@ -1,6 +1,7 @@
-// The four platform functions over memory, for running the whole dialogue
+// The platform functions over memory, for running the whole dialogue
 // inside the fuzzer: standard input is a given byte string, standard output
-// a growing string.
+// a growing string, and the environment asks for the engine's portable code
+// (FENJIE_CPU=generic) on every other length of input.
 #pragma once
 
 #include <cstddef>
