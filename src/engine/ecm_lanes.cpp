@@ -155,6 +155,14 @@ void ecm_lanes(const lane_curves& c, std::uint64_t* stage1_z, std::uint64_t* sta
 // get the careful run, from this many such curves on (bench/lanes).
 constexpr int careful_after = 3;
 
+// How many of a number's first curves come from the table of curves with
+// torsion Z/2 x Z/8, before the family's: they cost no walk on the
+// auxiliary curve (ecm_curves.hpp), which beside a curve in the lanes, an
+// eighth of a round, costs much more than beside a scalar one.  Four beat
+// two on balanced products of 36 to 48 bits, and six gained little more
+// (bench/lanes); four keep what an adversary can make of the table small.
+constexpr int lane_table_curves = 4;
+
 template <typename Plan>
 void ecm_split_lanes(const std::uint64_t* n, std::uint64_t* d, int count, int curves) {
     using lanes::width;
@@ -165,7 +173,7 @@ void ecm_split_lanes(const std::uint64_t* n, std::uint64_t* d, int count, int cu
     bool done[max_lane_group];
     for (int i = 0; i < count; ++i) {
         m[i] = mont_setup(n[i]);
-        sequence[i].emplace(m[i], curve_seed(n[i]), 2);
+        sequence[i].emplace(m[i], curve_seed(n[i]), lane_table_curves);
         tried[i] = 0;
         whole[i] = 0;
         done[i] = false;
