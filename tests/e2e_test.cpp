@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "expected_texts.hpp"
+#include "reference.hpp"
 #include "run_program.hpp"
 #include "texts.hpp"
 
@@ -22,7 +25,7 @@ using fenjie_test::utf8;
 
 // The output of a run that factorises `lines` in turn and then ends at the
 // prompt that follows the last of them ('*' for the multiplication sign).
-std::string session(std::initializer_list<std::string> lines) {
+std::string session(const std::vector<std::string>& lines) {
     std::string s = gbk.banner + gbk.prompt;
     for (const std::string& l : lines) s += result_line(gbk, l) + gbk.prompt;
     return s;
@@ -63,6 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
         dialogue_case{"negative_ends", "-30\n", session({})},
         dialogue_case{"letter_first", "abc\n30\n", session({})},
         dialogue_case{"letter_later", "30\nx\n12\n", session({"30 = 2*3*5"})},
+        // What ends the run ends it among numbers read together, too.
+        dialogue_case{"letter_among_numbers", "30 12 x 7\n", session({"30 = 2*3*5", "12 = 2*2*3"})},
+        dialogue_case{"one_among_numbers", "30 1099511627791 1 7 12\n",
+                      session({"30 = 2*3*5", "1099511627791 = 1099511627791"})},
         dialogue_case{"empty_input", "", session({})},
         dialogue_case{"only_blanks", " \n\t\r\n", session({})},
         dialogue_case{"end_without_line_end", "30", session({"30 = 2*3*5"})},
@@ -170,12 +177,12 @@ std::string bad_option(const fenjie::message& m, const std::string& arg, bool in
 
 // Result lines as the arguments get them: no leading line feed, one line
 // end each ('*' for the sign).
-std::string lines(const fenjie_test::texts& t, std::initializer_list<std::string> ls) {
+std::string lines(const fenjie_test::texts& t, const std::vector<std::string>& ls) {
     std::string s;
     for (const std::string& l : ls) s += result_line(t, l).substr(1) + "\n";
     return s;
 }
-std::string lines(std::initializer_list<std::string> ls) { return lines(gbk, ls); }
+std::string lines(const std::vector<std::string>& ls) { return lines(gbk, ls); }
 
 struct command_case {
     const char* name;
@@ -212,7 +219,7 @@ const std::string version_text = "fenjie " FENJIE_VERSION "\n"
 
 // Under a locale that is not GBK, lines and messages are UTF-8 (but from
 // the Windows build, to a pipe or a file).
-std::string utf8_lines(std::initializer_list<std::string> ls) {
+std::string utf8_lines(const std::vector<std::string>& ls) {
     return gbk_regardless() ? lines(gbk, ls) : lines(utf8, ls);
 }
 
@@ -579,6 +586,197 @@ TEST(CommandLine, FilterGivesTheLinesTheArgumentsGive) {
     EXPECT_EQ(from_filter.err, "");
     EXPECT_EQ(std::count(from_filter.out.begin(), from_filter.out.end(), '\n'), last - 1);
     EXPECT_TRUE(from_filter.out == from_arguments.out);
+}
+
+// --- Many numbers at once ----------------------------------------------------
+
+// Numbers at hand together (many arguments, input already read) are handed
+// to the engine together.  That must change nothing written: every answer,
+// in order, and whatever ends the dialogue or gets a message in the midst
+// of them in its place.
+
+using fenjie_test::u64;
+
+// A number and its prime factors, ascending, from the references.
+struct known {
+    std::string number;
+    std::vector<u64> primes;
+};
+
+// A seeded prime of exactly `bits` bits, 2 <= bits <= 64.
+u64 prime_of_bits(std::mt19937_64& g, int bits) {
+    for (;;) {
+        const u64 top = u64{1} << (bits - 1);
+        const u64 n = (g() >> (64 - bits)) | top | 1;
+        if (fenjie_test::reference_prime(n)) return n;
+    }
+}
+
+// `count` numbers of every size in turn, each built from primes the
+// reference finds (or, below 2^20, taken apart by trial division):
+// small numbers, products of two primes of 40 to 52 bits, primes of 21 to
+// 63 bits, a small number times a 40-bit prime, products of a 31-bit and a
+// 32-bit prime, and products of three primes of 14 to 21 bits.  All are
+// below 2^63, so that the dialogue takes them too.
+std::vector<known> mixed_numbers(int count) {
+    std::mt19937_64 g(20260101);
+    std::vector<known> v;
+    for (int i = 0; i < count; ++i) {
+        std::vector<u64> f;
+        switch (i % 6) {
+        case 0:
+            f = fenjie_test::factors_by_trial(2 + g() % ((u64{1} << 20) - 2));
+            break;
+        case 1: {
+            const int bits = 40 + i % 13;
+            f = {prime_of_bits(g, bits / 2), prime_of_bits(g, bits - bits / 2)};
+            break;
+        }
+        case 2:
+            f = {prime_of_bits(g, 21 + static_cast<int>(g() % 43))};
+            break;
+        case 3:
+            f = fenjie_test::factors_by_trial(2 + g() % 999);
+            f.push_back(prime_of_bits(g, 40));
+            break;
+        case 4:
+            f = {prime_of_bits(g, 31), prime_of_bits(g, 32)};
+            break;
+        default:
+            for (int k = 0; k < 3; ++k)
+                f.push_back(prime_of_bits(g, 14 + static_cast<int>(g() % 8)));
+        }
+        std::sort(f.begin(), f.end());
+        u64 n = 1;
+        for (const u64 p : f) n *= p;
+        v.push_back({std::to_string(n), f});
+    }
+    return v;
+}
+
+// "n = p*q*...", as result_line takes it.
+std::string answer(const known& k) {
+    std::string s = k.number + " = ";
+    for (std::size_t i = 0; i < k.primes.size(); ++i) {
+        if (i > 0) s += '*';
+        s += std::to_string(k.primes[i]);
+    }
+    return s;
+}
+
+std::vector<std::string> answers_of(const std::vector<known>& ks) {
+    std::vector<std::string> a;
+    for (const known& k : ks) a.push_back(answer(k));
+    return a;
+}
+
+// The numbers as input, separated by the blanks and line ends in turn.
+std::string as_input(const std::vector<known>& ks) {
+    static const char* const separators[] = {"\n", " ", "\r\n", "\t", "  \n\n"};
+    std::string s;
+    for (std::size_t i = 0; i < ks.size(); ++i) s += ks[i].number + separators[i % 5];
+    return s;
+}
+
+std::vector<std::string> as_arguments(const std::vector<known>& ks) {
+    std::vector<std::string> args;
+    for (const known& k : ks) args.push_back(k.number);
+    return args;
+}
+
+// Runs fenjie with `args` on `input` under a GBK locale.
+fenjie_test::run_result run_with(const std::vector<std::string>& args, const std::string& input,
+                                 bool error_to_output = false) {
+    std::vector<std::string> argv = fenjie_command();
+    argv.insert(argv.end(), args.begin(), args.end());
+    fenjie_test::run_options options;
+    options.environment = fenjie_test::with_locale("zh_CN.GBK");
+    options.error_to_output = error_to_output;
+    return run_program(argv, input, options);
+}
+
+TEST(Batches, EveryNumberOfALongInputAnsweredInOrder) {
+    const std::vector<known> numbers = mixed_numbers(200);
+    const std::vector<std::string> answers = answers_of(numbers);
+    std::vector<std::string> filter_among = {numbers[0].number, "-", numbers[199].number};
+    const std::vector<known> middle(numbers.begin() + 1, numbers.end() - 1);
+    const struct {
+        const char* way;
+        std::vector<std::string> args;
+        std::string input;
+        std::string out;
+    } ways[] = {
+        {"dialogue", {}, as_input(numbers), session(answers)},
+        {"filter", {"-"}, as_input(numbers), lines(answers)},
+        {"arguments", as_arguments(numbers), "", lines(answers)},
+        {"filter among arguments", filter_among, as_input(middle), lines(answers)},
+    };
+    for (const auto& w : ways) {
+        const auto r = run_with(w.args, w.input);
+        EXPECT_TRUE(r.out == as_written(w.out)) << w.way;
+        EXPECT_EQ(r.err, "") << w.way;
+        EXPECT_EQ(r.status, 0) << w.way;
+    }
+}
+
+// The dialogue ends at the first thing that is not a number above 1, and
+// nothing after it is answered, wherever it falls among the numbers.
+TEST(Batches, DialogueEndsInTheMidstOfNumbers) {
+    const std::vector<known> numbers = mixed_numbers(200);
+    const auto first = [&](std::size_t count) {
+        return std::vector<known>(numbers.begin(), numbers.begin() + static_cast<long>(count));
+    };
+    const std::string rest = as_input(first(200));
+    const struct {
+        std::size_t answered;  // numbers before the end
+        std::string end;
+    } cases[] = {{100, "x "},  {64, "0\n"}, {63, "1 "},
+                 {65, "-7\n"}, {1, "abc"},  {130, "99999999999999999999 "},
+                 {199, ", "}};
+    for (const auto& c : cases) {
+        const auto r = run_with({}, as_input(first(c.answered)) + c.end + rest);
+        EXPECT_TRUE(r.out == as_written(session(answers_of(first(c.answered)))))
+            << c.answered << " then " << c.end;
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
+// A bad word or argument among numbers gets its message after the answers
+// of the numbers before it and before those after it: both streams go to
+// one file here, so that their order shows.
+TEST(Batches, MessageComesBetweenTheAnswersAroundIt) {
+    const std::vector<known> numbers = mixed_numbers(200);
+    const struct {
+        bool filter;                      // else arguments
+        std::vector<std::size_t> before;  // the numbers a bad word comes before
+    } cases[] = {{true, {100}},
+                 {true, {0, 63, 64, 199}},
+                 {true, {1, 2, 3}},
+                 {false, {100}},
+                 {false, {63, 64, 130}}};
+    const char* const bad[] = {"abc", "1", "12,30", "18446744073709551616"};
+    for (const auto& c : cases) {
+        std::vector<std::string> args;
+        std::string input;
+        std::string expected;
+        std::size_t next_bad = 0;
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            if (next_bad < c.before.size() && c.before[next_bad] == i) {
+                const char* word = bad[next_bad++ % 4];
+                args.emplace_back(word);
+                input += std::string(word) + " ";
+                expected += bad_number(word);
+            }
+            args.push_back(numbers[i].number);
+            input += numbers[i].number + "\n";
+            expected += lines({answer(numbers[i])});
+        }
+        const auto r = c.filter ? run_with({"-"}, input, true) : run_with(args, "", true);
+        EXPECT_TRUE(r.out == as_written(expected))
+            << (c.filter ? "filter" : "arguments") << ", first bad word before number "
+            << c.before[0];
+        EXPECT_EQ(r.status, 1);
+    }
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ run_result run_program(const std::vector<std::string>& argv, const std::string& 
         const int out = options.reader_takes >= 0
                             ? pipe_ends[1]
                             : open(out_path.c_str(), O_WRONLY | (collect ? O_TRUNC : 0));
-        const int err = open(err_path.c_str(), O_WRONLY | O_TRUNC);
+        const int err = options.error_to_output ? out : open(err_path.c_str(), O_WRONLY | O_TRUNC);
         dup2(out, 1);
         dup2(err, 2);
         if (options.close_stdin)

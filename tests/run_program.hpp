@@ -31,6 +31,9 @@ struct run_options {
     // If >= 0, standard output is a pipe whose reader takes this many
     // bytes (collected in `out`) and then closes its end.
     long reader_takes = -1;
+    // Standard error goes where standard output goes (and `err` stays
+    // empty), so that the order of the two shows in `out`.
+    bool error_to_output = false;
     // Start the child with SIGPIPE ignored, so that a write to a closed
     // pipe fails with EPIPE instead of killing it.
     bool ignore_sigpipe = false;
