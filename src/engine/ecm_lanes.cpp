@@ -124,16 +124,20 @@ template <typename Plan>
     return mul(mul(acc[0], acc[1], m), mul(acc[2], acc[3], m), m);
 }
 
+// Both stages; stage1_z and stage2_product as for ecm_lanes, and shared[i]
+// the gcd of their product with n[i].
 template <typename Plan>
 [[FENJIE_IFMA]] void run_lanes(const lane_curves& c, std::uint64_t* stage1_z,
-                               std::uint64_t* stage2_product) {
+                               std::uint64_t* stage2_product, std::uint64_t* shared) {
     using namespace lanes;
     const modulus m{load(c.n), load(c.ninv)};
     const lane_curve curve{load(c.an), load(c.ad)};
     const lane_point p0{load(c.xn), load(c.xd)};
     const lane_point p = stage1<Plan>(p0, curve, m);
+    const vec product = stage2<Plan>(p, curve, m);
     store(stage1_z, p.z);
-    store(stage2_product, stage2<Plan>(p, curve, m));
+    store(stage2_product, product);
+    store(shared, lanes::gcd(m.n, lanes::mul(p.z, product, m)));
 }
 
 // A scalar form (R = 2^64) as a form of the lanes (R = 2^52):
@@ -144,7 +148,8 @@ std::uint64_t lane_form(std::uint64_t f, const montgomery& m) { return halve_mod
 
 template <typename Plan>
 void ecm_lanes(const lane_curves& c, std::uint64_t* stage1_z, std::uint64_t* stage2_product) {
-    run_lanes<Plan>(c, stage1_z, stage2_product);
+    std::uint64_t shared[lanes::width];
+    run_lanes<Plan>(c, stage1_z, stage2_product, shared);
 }
 
 // A curve that finds every factor of n at once is taken as a failure the
@@ -201,8 +206,8 @@ void ecm_split_lanes(const std::uint64_t* n, std::uint64_t* d, int count, int cu
             c.xn[lane] = lane_form(f[lane].xn, m[i]);
             c.xd[lane] = lane_form(f[lane].xd, m[i]);
         }
-        std::uint64_t stage1_z[width], stage2_product[width];
-        run_lanes<Plan>(c, stage1_z, stage2_product);
+        std::uint64_t stage1_z[width], stage2_product[width], shared[width];
+        run_lanes<Plan>(c, stage1_z, stage2_product, shared);
         for (int lane = 0; lane < width; ++lane) {
             const int i = owner[lane];
             if (done[i]) continue;  // split by an earlier lane of this round
@@ -210,8 +215,7 @@ void ecm_split_lanes(const std::uint64_t* n, std::uint64_t* d, int count, int cu
             // One gcd when the curve found nothing, the usual case.  When
             // it found every factor, stage 1 alone may have found only
             // some, as the scalar curves see it.
-            const montgomery& mi = m[i];
-            std::uint64_t g = gcd(mont_mul(stage1_z[lane], stage2_product[lane], mi), n[i]);
+            std::uint64_t g = shared[lane];
             if (g == n[i]) {
                 g = gcd(stage1_z[lane], n[i]);
                 if (g == 1) g = gcd(stage2_product[lane], n[i]);

@@ -24,7 +24,7 @@
 #include <cstdint>
 
 // The target of every function that touches the lanes.
-#define FENJIE_IFMA gnu::target("avx512f,avx512ifma")
+#define FENJIE_IFMA gnu::target("avx512f,avx512cd,avx512ifma")
 
 namespace fenjie::lanes {
 
@@ -80,6 +80,29 @@ struct modulus {
     return min(r, _mm512_sub_epi64(r, m.n));
 }
 
+// Precondition: each lane of a odd.  gcd(a, b) in each lane: the binary
+// gcd of gcd.hpp, all lanes in step until the last is done (a lane whose
+// b is 0 is done, and keeps its a).  Each step makes b odd, then replaces
+// the pair by the smaller and the difference, so a stays odd; the
+// trailing zeros are counted as 63 - lzcnt(b & -b) (AVX-512 CD).
+[[FENJIE_IFMA, gnu::always_inline]] inline vec gcd(vec a, vec b) {
+    const vec zero = _mm512_setzero_si512();
+    const vec top = _mm512_set1_epi64(63);
+    const auto all_lanes = static_cast<__mmask8>(0xff);
+    for (;;) {
+        const __mmask8 going = _mm512_test_epi64_mask(b, b);
+        if (going == 0) return a;
+        const vec lowest = _mm512_and_si512(b, _mm512_sub_epi64(zero, b));
+        const vec zeros_below = _mm512_sub_epi64(top, _mm512_maskz_lzcnt_epi64(all_lanes, lowest));
+        b = _mm512_maskz_srlv_epi64(all_lanes, b, zeros_below);
+        const vec smaller = min(a, b);
+        const vec larger = _mm512_mask_max_epu64(a, all_lanes, a, b);
+        a = _mm512_mask_mov_epi64(a, going, smaller);
+        b = _mm512_sub_epi64(larger, smaller);
+        b = _mm512_maskz_mov_epi64(going, b);
+    }
+}
+
 [[FENJIE_IFMA, gnu::always_inline]] inline vec load(const std::uint64_t* p) {
     return _mm512_loadu_si512(p);
 }
@@ -87,6 +110,11 @@ struct modulus {
 [[FENJIE_IFMA, gnu::always_inline]] inline void store(std::uint64_t* p, vec v) {
     _mm512_storeu_si512(p, v);
 }
+
+// (The masked forms of the intrinsics below, with every lane in the mask,
+// are the plain instructions: the plain intrinsics of g++ 12 fill their
+// unused operand from a variable read uninitialised, which -Wuninitialized
+// reports.)
 
 // Each lane of a where the bit of `take_b` is clear, of b where it is set.
 [[FENJIE_IFMA, gnu::always_inline]] inline vec select(__mmask8 take_b, vec a, vec b) {
