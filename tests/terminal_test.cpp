@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "expected_texts.hpp"
+#include "reference.hpp"
 #include "run_program.hpp"
 
 namespace {
@@ -241,6 +242,34 @@ TEST(Terminal, EndsItsLastLineAtTheEndOfInput) {
 
 // --- Over two pipes ----------------------------------------------------------
 
+// What a step of a run over pipes sends, and the answers ('*' for the sign)
+// that must arrive before the next is sent.
+struct exchange_step {
+    std::string sent;
+    std::vector<std::string> shown;
+};
+
+// The steps of the runs below.  The last number has no line end: the blank
+// after it must be enough.  One step sends many numbers at once, which
+// fenjie reads together and factorises together: their answers too must
+// all be out before it waits for more.  They are products of the primes
+// the reference finds above 2^20 and above 2^26, so about 47 bits.
+std::vector<exchange_step> exchange_steps() {
+    exchange_step many;
+    fenjie_test::u64 p = 1 << 20, q = 1 << 26;
+    for (int i = 0; i < 100; ++i) {
+        while (!fenjie_test::reference_prime(++p)) {}
+        while (!fenjie_test::reference_prime(++q)) {}
+        many.sent += std::to_string(p * q) + (i % 2 == 0 ? " " : "\n");
+        many.shown.push_back(std::to_string(p * q) + " = " + std::to_string(p) + "*" +
+                             std::to_string(q));
+    }
+    return {{"30\n", {"30 = 2*3*5"}},
+            {"1000000016000000063\n", {"1000000016000000063 = 1000000007*1000000009"}},
+            many,
+            {"12 ", {"12 = 2*2*3"}}};
+}
+
 // Another program answers each prompt only once it has arrived, so fenjie
 // must not keep the prompt or a result in its buffer while it waits for
 // input.  The locale names UTF-8, but a pipe always gets GBK.
@@ -252,15 +281,11 @@ TEST(Pipes, EachPromptArrivesBeforeTheAnswerIsSent) {
     std::string got;
     std::string expected = fenjie_test::as_written(gbk.banner + gbk.prompt);
     bool in_step = read_until_size(out, got, expected.size()) && got == expected;
-    // The last answer has no line end: the blank after 12 must be enough.
-    const std::vector<std::pair<std::string, std::string>> dialogue = {
-        {"30\n", "30 = 2*3*5"},
-        {"1000000016000000063\n", "1000000016000000063 = 1000000007*1000000009"},
-        {"12 ", "12 = 2*2*3"}};
-    for (const auto& [sent, shown] : dialogue) {
+    for (const auto& [sent, shown] : exchange_steps()) {
         if (!in_step) break;
         write_all(in, sent);
-        expected += fenjie_test::as_written(result_line(gbk, shown) + gbk.prompt);
+        for (const std::string& line : shown)
+            expected += fenjie_test::as_written(result_line(gbk, line) + gbk.prompt);
         in_step = read_until_size(out, got, expected.size()) && got == expected;
     }
     finish(run, in_step, got, expected);
@@ -277,14 +302,10 @@ TEST(Pipes, FilterAnswersEachNumberBeforeTheNextIsSent) {
     std::string got;
     std::string expected;
     bool in_step = true;
-    // The last number has no line end: the blank after it must be enough.
-    const std::vector<std::pair<std::string, std::string>> exchange = {
-        {"30\n", "30 = 2*3*5"},
-        {"1000000016000000063\n", "1000000016000000063 = 1000000007*1000000009"},
-        {"12 ", "12 = 2*2*3"}};
-    for (const auto& [sent, shown] : exchange) {
+    for (const auto& [sent, shown] : exchange_steps()) {
         write_all(in, sent);
-        expected += fenjie_test::as_written(result_line(gbk, shown).substr(1) + "\n");
+        for (const std::string& line : shown)
+            expected += fenjie_test::as_written(result_line(gbk, line).substr(1) + "\n");
         in_step = read_until_size(out, got, expected.size()) && got == expected;
         if (!in_step) break;
     }
