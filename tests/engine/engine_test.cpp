@@ -7,16 +7,23 @@
 // sieve check needs no second factoriser.  Above the sieve's range `factor`
 // gives the expected list.
 //
+// Every test runs on each code path (code_paths.hpp), and the tests against
+// `factor` give each sample to factorize_many as well, in batches of every
+// size the lanes handle differently.
+//
 // Built with FENJIE_LONG_TESTS, the sweeps are longer: the range to 2^26 and
 // a few million random numbers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "code_paths.hpp"
 #include "hard_cases.hpp"
 #include "reference.hpp"
 #include "run_program.hpp"
@@ -26,6 +33,7 @@ namespace {
 
 using fenjie::factorization;
 using fenjie::factorize;
+using fenjie::factorize_many;
 using fenjie::is_prime;
 using u64 = std::uint64_t;
 
@@ -59,15 +67,23 @@ std::vector<std::vector<u64>> factor_oracle(const std::vector<u64>& numbers) {
 }
 
 // The tests against `factor` are skipped, by name, where it is missing.
-class AgainstFactor : public testing::Test {
+class factor_installed : public testing::Test {
 protected:
     void SetUp() override {
         static const bool found = fenjie_test::run_program({"factor"}, "6\n").out == "6: 2 3\n";
         if (!found) GTEST_SKIP() << "coreutils factor not installed: no oracle";
     }
 };
+class AgainstFactor : public fenjie_test::on_each_path_of<factor_installed> {};
+FENJIE_ON_EACH_PATH(AgainstFactor);
 
-// Checks factorize and is_prime on every number against `factor`.
+class Engine : public fenjie_test::on_each_path {};
+FENJIE_ON_EACH_PATH(Engine);
+
+// Checks factorize and is_prime on every number against `factor`, and
+// factorize_many on the whole sample, cut into batches of 1, 7, 64 and 65
+// numbers in turn: a batch takes up to 64 numbers, the lanes eight at a
+// time, so each cut leaves a different mixture to the lanes.
 void expect_agrees_with_factor(const std::vector<u64>& numbers) {
     const auto expected = factor_oracle(numbers);
     ASSERT_EQ(expected.size(), numbers.size());
@@ -80,16 +96,29 @@ void expect_agrees_with_factor(const std::vector<u64>& numbers) {
             << "is_prime(" << n << ")";
         mismatches += !ok;
     }
+    std::vector<factorization> out(numbers.size());
+    constexpr std::size_t cuts[] = {1, 7, 64, 65};
+    for (std::size_t i = 0, k = 0; i < numbers.size(); k = (k + 1) % std::size(cuts)) {
+        const std::size_t size = std::min(cuts[k], numbers.size() - i);
+        factorize_many(numbers.data() + i, size, out.data() + i);
+        i += size;
+    }
+    mismatches = 0;
+    for (std::size_t i = 0; i < numbers.size() && mismatches < 10; ++i) {
+        const bool ok = as_vector(out[i]) == expected[i];
+        EXPECT_TRUE(ok) << "factorize_many, " << numbers[i] << " at " << i;
+        mismatches += !ok;
+    }
 }
 
-TEST(Engine, NoFactorsBelowTwo) {
+TEST_P(Engine, NoFactorsBelowTwo) {
     EXPECT_EQ(factorize(0).count, 0);
     EXPECT_EQ(factorize(1).count, 0);
     EXPECT_FALSE(is_prime(0));
     EXPECT_FALSE(is_prime(1));
 }
 
-TEST(Engine, EveryNumberOfTheSieveRange) {
+TEST_P(Engine, EveryNumberOfTheSieveRange) {
     const std::vector<bool> prime = fenjie_test::prime_sieve(sieve_limit);
     for (u64 n = 2; n < sieve_limit; ++n) {
         const factorization f = factorize(n);
@@ -106,7 +135,7 @@ TEST(Engine, EveryNumberOfTheSieveRange) {
 
 // Known values, so that a fault shared by the engine and the oracle's
 // harness still shows.
-TEST(Engine, KnownFactorisations) {
+TEST_P(Engine, KnownFactorisations) {
     const struct {
         u64 n;
         std::vector<u64> factors;
@@ -128,7 +157,7 @@ TEST(Engine, KnownFactorisations) {
 
 // The hard cases: those the benchmarks time, from their default seed, and
 // those only the tests reach for, up to 2^64 - 1.
-TEST_F(AgainstFactor, HardCasesAgreeWithFactor) {
+TEST_P(AgainstFactor, HardCasesAgreeWithFactor) {
     std::vector<u64> v = fenjie_test::hard_cases(20261222);
     const std::vector<u64> more = fenjie_test::more_hard_cases();
     v.insert(v.end(), more.begin(), more.end());
@@ -138,7 +167,7 @@ TEST_F(AgainstFactor, HardCasesAgreeWithFactor) {
 // Random numbers of every size from 2 to 64 bits, and balanced products of
 // two random primes of every size, from a fixed seed: the engine's methods
 // change with size, and each size is reached.
-TEST_F(AgainstFactor, SeededRandomSampleAgreesWithFactor) {
+TEST_P(AgainstFactor, SeededRandomSampleAgreesWithFactor) {
     std::mt19937_64 rng(20261222);
     std::vector<u64> v;
     for (int i = 0; i < random_sample; ++i) {
@@ -162,7 +191,7 @@ TEST_F(AgainstFactor, SeededRandomSampleAgreesWithFactor) {
 
 // Uniform random numbers in [2, 2^63 - 1], the range fenjie reads, from a
 // fixed seed: the mix of rests that trial division leaves in practice.
-TEST_F(AgainstFactor, SeededUniform63BitSampleAgreesWithFactor) {
+TEST_P(AgainstFactor, SeededUniform63BitSampleAgreesWithFactor) {
     std::mt19937_64 rng(63);
     std::vector<u64> v;
     while (v.size() < uniform_sample) {

@@ -1,10 +1,12 @@
 // Trial division at the end of its table, through the whole engine: the
-// last group of primes and the first rests above it.
+// last group of primes and the first rests above it, on each code path
+// (the lanes pass over the table eight primes at a time).
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
+#include "code_paths.hpp"
 #include "reference.hpp"
 #include "trial_division.hpp"
 #include <fenjie/factorize.hpp>
@@ -18,7 +20,10 @@ using u64 = std::uint64_t;
 // Products of two primes from the end of the trial table and just past
 // it: the table's last group can take all of n before any bound check
 // sees it, and a rest just above the table must still come out prime.
-TEST(TrialDivision, ProductsAroundTheEndOfTheTable) {
+class TrialDivision : public fenjie_test::on_each_path {};
+FENJIE_ON_EACH_PATH(TrialDivision);
+
+TEST_P(TrialDivision, ProductsAroundTheEndOfTheTable) {
     std::vector<u64> primes;
     for (u64 p = trial_bound - 120; p < trial_bound + 60; ++p)
         if (prime_by_trial(p)) primes.push_back(p);

@@ -1,0 +1,402 @@
+// The AVX-512 IFMA lanes against the portable code, which must give the
+// same answers.
+//
+// Through the whole engine: factorize on the lane path, and factorize_many
+// there in batches of many sizes and mixtures, against factorize on the
+// portable path, on seeded random numbers of every size, balanced
+// semiprimes of every size the lanes serve, the hard cases, and products
+// of small primes whose curves find every factor at once (the lanes take
+// such a curve as a failure at first, and only later run the careful
+// curve that separates them).
+//
+// Curve by curve: ecm_lanes against the scalar stages (ecm_stage1,
+// ecm_stage2) on the same curves of the engine's sequence.  The two
+// compute different values (the lanes keep the curve and its start as
+// fractions, and multiply every Z of stage 2 into its product), but the
+// same prime factors of n divide them; and each lane's answer depends on
+// its own modulus and curve alone, whatever the other lanes hold.
+//
+// Every test here is skipped, saying why, on a processor without the
+// lanes.  Built with FENJIE_LONG_TESTS, the samples are many times larger.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <numeric>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "balanced_semiprimes.hpp"
+#include "ecm.hpp"
+#include "ecm_lanes.hpp"
+#include "ecm_plan.hpp"
+#include "hard_cases.hpp"
+#include "ifma_lanes.hpp"
+#include "seeded_numbers.hpp"
+#include "trial_division.hpp"
+#include <fenjie/factorize.hpp>
+
+namespace {
+
+using fenjie::code_path;
+using fenjie::factorization;
+using u64 = std::uint64_t;
+using fenjie_test::rng;
+
+#ifdef FENJIE_LONG_TESTS
+constexpr int scale = 25;
+#else
+constexpr int scale = 1;
+#endif
+
+// The lane path is set for each test and the processor's best set back
+// after it.
+class Lanes : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!fenjie::set_code_path(code_path::avx512_ifma))
+            GTEST_SKIP() << "this processor (or its operating system) lacks the avx512_ifma "
+                            "path: cpuid reports no AVX-512 F, DQ and IFMA together";
+    }
+    void TearDown() override { fenjie::set_code_path(fenjie::best_code_path()); }
+};
+
+std::vector<u64> as_vector(const factorization& f) { return {f.prime, f.prime + f.count}; }
+
+// factorize(n) on the portable path for every n: what every path must give.
+std::vector<std::vector<u64>> portable_answers(const std::vector<u64>& numbers) {
+    const code_path was = fenjie::code_path_in_use();
+    fenjie::set_code_path(code_path::portable);
+    std::vector<std::vector<u64>> answers;
+    answers.reserve(numbers.size());
+    for (const u64 n : numbers) answers.push_back(as_vector(fenjie::factorize(n)));
+    fenjie::set_code_path(was);
+    return answers;
+}
+
+// The sizes of batch that the lanes handle differently: one number alone
+// (eight of its curves at once), fewer than eight numbers (sharing the
+// lanes), exactly eight, one more, one batch less one, a full batch of 64,
+// one more (a second batch of one), and several batches.
+constexpr std::size_t batch_sizes[] = {1, 7, 8, 9, 63, 64, 65, 200};
+
+// On the lane path: factorize(n) for every n, and factorize_many over the
+// whole of `numbers` cut into batches of each size in batch_sizes and as
+// one call, each against the portable path's factorize.
+void expect_lanes_agree(const std::vector<u64>& numbers) {
+    ASSERT_EQ(fenjie::code_path_in_use(), code_path::avx512_ifma);
+    const auto expected = portable_answers(numbers);
+    int faults = 0;
+    for (std::size_t i = 0; i < numbers.size() && faults < 10; ++i) {
+        const bool ok = as_vector(fenjie::factorize(numbers[i])) == expected[i];
+        EXPECT_TRUE(ok) << "factorize(" << numbers[i] << ") on the lane path";
+        faults += !ok;
+    }
+    std::vector<std::size_t> cuts(std::begin(batch_sizes), std::end(batch_sizes));
+    cuts.push_back(numbers.size());
+    for (const std::size_t cut : cuts) {
+        std::vector<factorization> out(numbers.size());
+        for (std::size_t i = 0; i < numbers.size(); i += cut)
+            fenjie::factorize_many(numbers.data() + i, std::min(cut, numbers.size() - i),
+                                   out.data() + i);
+        for (std::size_t i = 0; i < numbers.size() && faults < 10; ++i) {
+            const bool ok = as_vector(out[i]) == expected[i];
+            EXPECT_TRUE(ok) << "factorize_many in batches of " << cut << ": " << numbers[i]
+                            << ", number " << i % cut << " of its batch";
+            faults += !ok;
+        }
+    }
+}
+
+// A number of exactly `bits` bits, 2 <= bits <= 64.
+u64 of_bits(rng& g, int bits) {
+    const u64 top = u64{1} << (bits - 1);
+    return top | (g() & (top - 1));
+}
+
+// Products of three and of four primes from just above the trial table:
+// their curves' orders are small enough to be smooth for most curves, so
+// that a curve often finds every factor at once.  Every product of three
+// of the first `primes`, and of four consecutive ones.
+std::vector<u64> products_of_small_primes(int primes) {
+    const std::vector<u64> p = fenjie_test::primes_above(fenjie::trial_bound, primes);
+    std::vector<u64> v;
+    for (int a = 0; a < primes; ++a)
+        for (int b = a; b < primes; ++b)
+            for (int c = b; c < primes; ++c) v.push_back(p[a] * p[b] * p[c]);
+    for (int a = 0; a + 3 < primes; ++a) v.push_back(p[a] * p[a + 1] * p[a + 2] * p[a + 3]);
+    return v;
+}
+
+// Random numbers of every size from 2 to 64 bits, shuffled together: the
+// parts the lanes take (35 to 52 bits) mixed with numbers they never see,
+// so that each batch sets aside a different few.
+TEST_F(Lanes, SeededNumbersOfEverySizeMixed) {
+    rng g(20261225);
+    std::vector<u64> v;
+    for (int bits = 2; bits <= 64; ++bits)
+        for (int k = 0; k < 60 * scale; ++k) v.push_back(of_bits(g, bits));
+    std::shuffle(v.begin(), v.end(), g);
+    expect_lanes_agree(v);
+}
+
+// Balanced semiprimes of every size from 30 to 53 bits: each size alone,
+// so that every lane of a batch runs the same plan (and 46 bits on, a
+// number alone runs eight curves at once), then every size shuffled
+// together, several plans in one batch.
+TEST_F(Lanes, BalancedSemiprimesOfEverySize) {
+    rng g(53);
+    std::vector<u64> all;
+    for (int bits = 30; bits <= 53; ++bits) {
+        const std::vector<u64> v = fenjie_test::balanced_semiprimes(bits, 80 * scale, g);
+        expect_lanes_agree(v);
+        all.insert(all.end(), v.begin(), v.end());
+    }
+    std::shuffle(all.begin(), all.end(), g);
+    expect_lanes_agree(all);
+}
+
+// The hard cases (squares, cubes, prime powers, Carmichael numbers, strong
+// pseudoprimes, products of three primes, the numbers at the bounds of
+// each method) in their order and shuffled.
+TEST_F(Lanes, HardCases) {
+    std::vector<u64> v = fenjie_test::hard_cases(20261225);
+    const std::vector<u64> more = fenjie_test::more_hard_cases();
+    v.insert(v.end(), more.begin(), more.end());
+    expect_lanes_agree(v);
+    rng g(7);
+    std::shuffle(v.begin(), v.end(), g);
+    expect_lanes_agree(v);
+}
+
+// Products of small primes whose curves find every factor at once, often
+// several curves running: the lanes must go on to curves that find one
+// factor alone, or to the careful run.  Alone and mixed with semiprimes.
+TEST_F(Lanes, ProductsWhoseCurvesFindEveryFactorAtOnce) {
+    std::vector<u64> v = products_of_small_primes(scale > 1 ? 40 : 16);
+    expect_lanes_agree(v);
+    rng g(3);
+    for (int bits = 36; bits <= 52; bits += 4) {
+        const std::vector<u64> s = fenjie_test::balanced_semiprimes(bits, 40, g);
+        v.insert(v.end(), s.begin(), s.end());
+    }
+    std::shuffle(v.begin(), v.end(), g);
+    expect_lanes_agree(v);
+}
+
+// Batches of one number many times over: every lane of a round holds the
+// same number, each with a curve of its own.  A semiprime of each size
+// where the plans change, a product whose curves find every factor at
+// once, a prime and a square.
+TEST_F(Lanes, BatchesOfOneNumberRepeated) {
+    rng g(64);
+    std::vector<u64> numbers;
+    for (const int bits : {35, 38, 39, 43, 44, 46, 47, 51, 52})
+        numbers.push_back(fenjie_test::balanced_semiprimes(bits, 1, g)[0]);
+    const std::vector<u64> small = fenjie_test::primes_above(fenjie::trial_bound, 3);
+    numbers.push_back(small[0] * small[1] * small[2]);
+    numbers.push_back(4503599627370449);           // the largest prime below 2^52
+    numbers.push_back(67108859ULL * 67108859ULL);  // the square of the largest prime below 2^26
+    for (const u64 n : numbers) expect_lanes_agree(std::vector<u64>(200, n));
+}
+
+// A batch of no numbers writes nothing.
+TEST_F(Lanes, EmptyBatchWritesNothing) {
+    const u64 n = 1000000016000000063u;
+    factorization out{};
+    out.count = -1;
+    fenjie::factorize_many(&n, 0, &out);
+    EXPECT_EQ(out.count, -1);
+}
+
+#if defined(FENJIE_IFMA_LANES)
+
+using fenjie::lane_curves;
+using fenjie::montgomery;
+using fenjie::xz_point;
+namespace lanes = fenjie::lanes;
+
+// An odd composite below 2^52 with no prime factor in the trial table: the
+// numbers split() hands to the curves, of 24 to 52 bits (two primes above
+// the table have 24 at least).
+u64 rough_composite(rng& g) {
+    for (;;) {
+        const u64 n = of_bits(g, 24 + static_cast<int>(g() % 29)) | 1;
+        const factorization f = fenjie::factorize(n);
+        if (f.count >= 2 && f.prime[0] > fenjie::trial_bound) return n;
+    }
+}
+
+// What the lane-by-lane comparison met, so that a test can tell that each
+// road was taken.
+struct tally {
+    int curves = 0;
+    int no_start = 0;      // the curve's fractions had no inverse: not compared
+    int stage1 = 0;        // stage 1 found a proper divisor
+    int stage1_whole = 0;  // stage 1 found every factor at once
+    int stage2 = 0;        // stage 2 found something
+    int stage2_by_z = 0;   // ... among the points' Z
+    int nothing = 0;
+};
+
+// One lane's answers for a curve.
+struct lane_answer {
+    u64 z, product;
+    bool operator==(const lane_answer&) const = default;
+};
+
+template <typename Plan>
+std::array<lane_answer, 8> run_lanes(const lane_curves& c) {
+    u64 z[8], product[8];
+    fenjie::ecm_lanes<Plan>(c, z, product);
+    std::array<lane_answer, 8> a{};
+    for (int i = 0; i < 8; ++i) a[static_cast<std::size_t>(i)] = {z[i], product[i]};
+    return a;
+}
+
+// Lane `lane` of c set to the curve f modulo m.n, its forms converted from
+// the scalar arithmetic's R = 2^64 to the lanes' 2^52, as ifma_lanes.hpp
+// says.
+void set_lane(lane_curves& c, int lane, const montgomery& m, const fenjie::curve_fractions& f) {
+    c.n[lane] = m.n;
+    c.ninv[lane] = m.ninv & lanes::low52;
+    c.an[lane] = fenjie::halve_mod(f.an, 12, m);
+    c.ad[lane] = fenjie::halve_mod(f.ad, 12, m);
+    c.xn[lane] = fenjie::halve_mod(f.xn, 12, m);
+    c.xd[lane] = fenjie::halve_mod(f.xd, 12, m);
+}
+
+// The scalar stages on the curve f against a lane's answers: stage 1's Z
+// shares exactly the factors of n that the scalar stage 1's does; after a
+// stage 1 that found nothing, stage 2's product shares a factor with n
+// exactly when the scalar stage 2 finds one, and the same factors, unless
+// the scalar stage found one among the points' Z (the inversion's gcd),
+// where the lane's product may hold more.
+template <typename Plan>
+void expect_lane_matches_scalar(const montgomery& m, const fenjie::curve_fractions& f,
+                                const lane_answer& lane, tally& t, const std::string& what) {
+    using fenjie::lazy_ops;
+    namespace detail = fenjie::ecm_detail;
+    const u64 n = m.n;
+    ++t.curves;
+    const fenjie::curve_start s = fenjie::start_from_fractions(f, m);
+    if (s.g != 1) {
+        // ad or xd shares a factor with n, which the scalar curve reports
+        // at once; the lane's start is then the zero point or a point of
+        // order two modulo that factor, zero after stage 1's doublings.
+        ++t.no_start;
+        ASSERT_EQ(std::gcd(lane.z, n) % s.g, 0u) << what << ": no start, scalar " << s.g;
+        return;
+    }
+    const xz_point p = fenjie::ecm_stage1<Plan, lazy_ops, 1>(m, {s.a24}, {s.x})[0];
+    const u64 g1 = std::gcd(p.z, n);
+    ASSERT_EQ(std::gcd(lane.z, n), g1) << what << ": stage 1";
+    if (g1 != 1) {
+        ++(g1 == n ? t.stage1_whole : t.stage1);
+        return;
+    }
+    const u64 g2 = fenjie::ecm_stage2<Plan, lazy_ops>(m, s.a24, p);
+    const u64 lane_g2 = std::gcd(lane.product, n);
+    if (g2 == 1) {
+        ++t.nothing;
+        ASSERT_EQ(lane_g2, 1u) << what << ": stage 2";
+        return;
+    }
+    ++t.stage2;
+    // Whether a baby or a giant is the zero point modulo a factor of n.
+    xz_point pt[detail::babies + Plan::giants];
+    const xz_point giant1 = detail::baby_steps<lazy_ops>(p, s.a24, m, pt);
+    detail::giant_steps<lazy_ops, Plan::giants>(giant1, s.a24, m, pt + detail::babies - 1);
+    bool by_z = false;
+    for (const xz_point& q : pt) by_z = by_z || std::gcd(q.z, n) != 1;
+    t.stage2_by_z += by_z;
+    if (by_z)
+        ASSERT_EQ(lane_g2 % g2, 0u) << what << ": stage 2 by Z, scalar " << g2;
+    else
+        ASSERT_EQ(lane_g2, g2) << what << ": stage 2";
+}
+
+// For `groups` groups of eight moduli (rough_composite), the first
+// `curves` curves of each one's sequence, lane i modulo the group's i-th:
+// each lane against the scalar stages; the same curves with the lanes
+// rotated, and with one lane's curve in every lane, give each curve the
+// same answer bit for bit.
+template <typename Plan>
+tally expect_lanes_match_scalar_stages(u64 seed, int groups, int curves) {
+    rng g(seed);
+    tally t;
+    for (int group = 0; group < groups; ++group) {
+        std::array<montgomery, 8> m{};
+        std::array<std::optional<fenjie::curve_sequence>, 8> sequence;
+        for (std::size_t i = 0; i < 8; ++i) {
+            m[i] = fenjie::mont_setup(rough_composite(g));
+            sequence[i].emplace(m[i], fenjie::curve_seed(m[i].n), fenjie::max_table_count);
+        }
+        for (int k = 0; k < curves; ++k) {
+            std::array<fenjie::curve_fractions, 8> f{};
+            lane_curves c{};
+            for (std::size_t i = 0; i < 8; ++i) {
+                f[i] = sequence[i]->next_fractions();
+                set_lane(c, static_cast<int>(i), m[i], f[i]);
+            }
+            const std::array<lane_answer, 8> a = run_lanes<Plan>(c);
+            for (std::size_t i = 0; i < 8; ++i) {
+                const std::string what = "n " + std::to_string(m[i].n) + " curve " +
+                                         std::to_string(k) + " (lane " + std::to_string(i) + ")";
+                expect_lane_matches_scalar<Plan>(m[i], f[i], a[i], t, what);
+                if (testing::Test::HasFatalFailure()) return t;
+            }
+            const std::size_t r = 1 + static_cast<std::size_t>(k) % 7;
+            lane_curves rotated{};
+            for (std::size_t i = 0; i < 8; ++i)
+                set_lane(rotated, static_cast<int>((i + r) % 8), m[i], f[i]);
+            const std::array<lane_answer, 8> b = run_lanes<Plan>(rotated);
+            const std::size_t only = static_cast<std::size_t>(k) % 8;
+            lane_curves same{};
+            for (int i = 0; i < 8; ++i) set_lane(same, i, m[only], f[only]);
+            const std::array<lane_answer, 8> s = run_lanes<Plan>(same);
+            for (std::size_t i = 0; i < 8; ++i) {
+                EXPECT_EQ(b[(i + r) % 8], a[i]) << "n " << m[i].n << " curve " << k << ": lane "
+                                                << i << " moved to lane " << (i + r) % 8;
+                EXPECT_EQ(s[i], a[only]) << "n " << m[only].n << " curve " << k << ": lane " << only
+                                         << " copied to lane " << i;
+            }
+        }
+    }
+    return t;
+}
+
+// Every plan the lanes run, on moduli of every size they take.  Each road
+// is taken: the curves find factors in stage 1 and in stage 2, among the
+// points' Z too, and find nothing.
+TEST_F(Lanes, EachLaneFindsWhatTheScalarStagesFind) {
+    using fenjie::ecm_plan;
+    tally total;
+    auto run = [&]<typename Plan>(u64 seed) {
+        const tally t = expect_lanes_match_scalar_stages<Plan>(seed, 12 * scale, 24);
+        total.curves += t.curves;
+        total.no_start += t.no_start;
+        total.stage1 += t.stage1;
+        total.stage1_whole += t.stage1_whole;
+        total.stage2 += t.stage2;
+        total.stage2_by_z += t.stage2_by_z;
+        total.nothing += t.nothing;
+    };
+    run.template operator()<ecm_plan<25, 1250>>(1);
+    run.template operator()<ecm_plan<40, 2000>>(2);
+    run.template operator()<ecm_plan<50, 2500>>(3);
+    run.template operator()<ecm_plan<70, 3500>>(4);
+    run.template operator()<ecm_plan<100, 5000>>(5);
+    EXPECT_GT(total.stage1, 0);
+    EXPECT_GT(total.stage2, 0);
+    EXPECT_GT(total.stage2_by_z, 0);
+    EXPECT_GT(total.nothing, 0);
+}
+
+#endif
+
+}  // namespace
