@@ -101,7 +101,8 @@ void sort_ascending(factorization& f) {
     }
 }
 
-factorization factorize_parts(std::uint64_t n, deferred_parts* later) {
+factorization factorize_parts(std::uint64_t n, deferred_parts* later,
+                              std::uint64_t known_composite) {
     // Only prime[0..count) is written; zeroing the whole array cost more
     // than factorising a small n.
     factorization f;
@@ -121,14 +122,18 @@ factorization factorize_parts(std::uint64_t n, deferred_parts* later) {
     // Trial division alone finishes every n below trial_bound^2; for a
     // larger n the early primes come first, then the primality test.
     bool done = trial_divide(n, i, early_count(n), push_f);
-    // The value the primality test found composite, if it ran; 0 if not.
+    // The value the primality test found composite, if it ran (or that was
+    // known to be), 0 if not.
     std::uint64_t composite = 0;
     if (!done && n >= trial_square) {
-        if (prime_test(n)) {
+        if (n == known_composite) {
+            composite = n;
+        } else if (prime_test(n)) {
             push(f, n);
             return f;  // every earlier factor is below n: already ascending
+        } else {
+            composite = n;
         }
-        composite = n;
     }
     if (!done) done = trial_divide_fast(n, i, trial_count, push_f);
     if (done) {  // the rest is 1 or a prime above every factor found
@@ -147,7 +152,7 @@ factorization factorize_parts(std::uint64_t n, deferred_parts* later) {
     return f;
 }
 
-factorization factorize(std::uint64_t n) { return factorize_parts(n, nullptr); }
+factorization factorize(std::uint64_t n) { return factorize_parts(n, nullptr, 0); }
 
 bool is_prime(std::uint64_t n) {
     if (n < 2) return false;

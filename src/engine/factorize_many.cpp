@@ -7,7 +7,10 @@
 
 #include <algorithm>
 
+#include "code_path.hpp"
 #include "factorize_parts.hpp"
+#include "fermat_lanes.hpp"
+#include "ifma_lanes.hpp"
 #include "split.hpp"
 
 namespace fenjie {
@@ -34,15 +37,51 @@ public:
     std::size_t owner = 0;  // the number now going through the driver
 };
 
+// Sets known[i - start] to n[i] for each n[i], start <= i < end, that
+// Fermat's test in the lanes proves composite, and to 0 for the others:
+// most composites among the odd numbers of 24 to 52 bits, whose exact
+// primality test (the first the driver would run on them) costs far more.
+// Below 2^24 the driver's trial division settles most numbers without
+// one.
+void composites_of(const std::uint64_t* n, std::size_t start, std::size_t end,
+                   std::uint64_t* known) {
+    for (std::size_t i = start; i < end; ++i) known[i - start] = 0;
+#if defined(FENJIE_IFMA_LANES)
+    if (!ifma_lanes_in_use()) return;
+    std::uint64_t group[lanes::width];
+    std::size_t where[lanes::width];
+    int size = 0;
+    auto test = [&] {
+        for (int k = size; k < lanes::width; ++k) group[k] = group[0];  // a full vector
+        bool composite[lanes::width];
+        fermat_composites_lanes(group, composite);
+        for (int k = 0; k < size; ++k)
+            if (composite[k]) known[where[k] - start] = group[k];
+        size = 0;
+    };
+    for (std::size_t i = start; i < end; ++i) {
+        if (n[i] % 2 == 0 || n[i] < (std::uint64_t{1} << 24) || n[i] >= lanes::limit) continue;
+        group[size] = n[i];
+        where[size++] = i;
+        if (size == lanes::width) test();
+    }
+    if (size > 0) test();
+#else
+    (void)n;
+#endif
+}
+
 }  // namespace
 
 void factorize_many(const std::uint64_t* n, std::size_t count, factorization* out) {
     for (std::size_t start = 0; start < count; start += numbers_a_batch) {
         const std::size_t end = std::min(count, start + numbers_a_batch);
         batch_parts later;
+        std::uint64_t known[numbers_a_batch];
+        composites_of(n, start, end, known);
         for (std::size_t i = start; i < end; ++i) {
             later.owner = i;
-            out[i] = factorize_parts(n[i], &later);
+            out[i] = factorize_parts(n[i], &later, known[i - start]);
         }
         if (later.count == 0) continue;
         std::uint64_t divisor[most_parts];

@@ -20,9 +20,12 @@ protected:
     ~deferred_parts() = default;
 };
 
-// Any n.  factorize(n), except that the composite parts `later` takes
-// (when not null) are left out of the result, which is then not sorted.
-factorization factorize_parts(std::uint64_t n, deferred_parts* later);
+// Any n; known_composite 0 or a number known to be composite.
+// factorize(n), except that the composite parts `later` takes (when not
+// null) are left out of the result, which is then not sorted; and that the
+// primality test is not run on a rest equal to known_composite.
+factorization factorize_parts(std::uint64_t n, deferred_parts* later,
+                              std::uint64_t known_composite);
 
 // Precondition: n > 1 odd, no prime factor below trial_bound (a part a
 // split left).  Appends the prime factors of n to f.
