@@ -91,6 +91,7 @@ void answers::write_all() {
 
 void answers::write_held() {
     held_numbers& h = *held_;
+    if (held_count_ == 0) return;
     if (held_count_ == 1)
         h.f[0] = factorize(h.number[0]);
     else
