@@ -27,24 +27,25 @@ struct lane_curve {
 // u = ad t^2,
 //   X(2P) = s^2 u,  Z(2P) = e (u + an e),
 // which is ad times the doubling of curve_arithmetic.hpp.  Six products.
+template <typename Ops>
 [[FENJIE_IFMA, gnu::always_inline]] inline lane_point dbl(lane_point p, const lane_curve& c,
                                                           const lanes::modulus& m) {
-    using namespace lanes;
-    const vec s = add(p.x, p.z, m), t = sub(p.x, p.z, m);
-    const vec s2 = mul(s, s, m), t2 = mul(t, t, m);
-    const vec e = sub(s2, t2, m);
-    const vec u = mul(c.ad, t2, m);
-    return {mul(s2, u, m), mul(e, add(u, mul(c.an, e, m), m), m)};
+    const vec s = Ops::add(p.x, p.z, m), t = Ops::sub(p.x, p.z, m);
+    const vec s2 = Ops::mul(s, s, m), t2 = Ops::mul(t, t, m);
+    const vec e = Ops::sub(s2, t2, m);
+    const vec u = Ops::mul(c.ad, t2, m);
+    return {Ops::mul(s2, u, m), Ops::mul(e, Ops::add(u, Ops::mul(c.an, e, m), m), m)};
 }
 
 // P + Q given D = P - Q, as xadd in curve_arithmetic.hpp.  Six products.
+template <typename Ops>
 [[FENJIE_IFMA, gnu::always_inline]] inline lane_point dadd(lane_point p, lane_point q, lane_point d,
                                                            const lanes::modulus& m) {
-    using namespace lanes;
-    const vec u = mul(sub(p.x, p.z, m), add(q.x, q.z, m), m);
-    const vec v = mul(add(p.x, p.z, m), sub(q.x, q.z, m), m);
-    const vec sum = add(u, v, m), difference = sub(u, v, m);
-    return {mul(d.z, mul(sum, sum, m), m), mul(d.x, mul(difference, difference, m), m)};
+    const vec u = Ops::mul(Ops::sub(p.x, p.z, m), Ops::add(q.x, q.z, m), m);
+    const vec v = Ops::mul(Ops::add(p.x, p.z, m), Ops::sub(q.x, q.z, m), m);
+    const vec sum = Ops::add(u, v, m), difference = Ops::sub(u, v, m);
+    return {Ops::mul(d.z, Ops::mul(sum, sum, m), m),
+            Ops::mul(d.x, Ops::mul(difference, difference, m), m)};
 }
 
 [[FENJIE_IFMA, gnu::always_inline]] inline void cswap(lane_point& a, lane_point& b, __mmask8 swap) {
@@ -56,11 +57,11 @@ struct lane_curve {
 // Stage 1: p0 times the plan's k by Montgomery's ladder, as ladder() in
 // curve_arithmetic.hpp (the same bits, the same swaps, every lane alike),
 // then doubled `twos` times.
-template <typename Plan>
+template <typename Plan, typename Ops>
 [[FENJIE_IFMA, gnu::always_inline]] inline lane_point stage1(lane_point p0, const lane_curve& c,
                                                              const lanes::modulus& m) {
     const auto& t = Plan::table;
-    lane_point r0 = p0, r1 = dbl(p0, c, m);
+    lane_point r0 = p0, r1 = dbl<Ops>(p0, c, m);
     __mmask8 swapped = 0;  // all lanes' bits set while the pair is held swapped
     int left = t.bits - 1;
     for (int w = (left - 1) >> 6; left > 0; --w) {
@@ -72,72 +73,84 @@ template <typename Plan>
             word <<= 1;
             cswap(r0, r1, static_cast<__mmask8>(bit ^ swapped));
             swapped = bit;
-            r1 = dadd(r0, r1, p0, m);
-            r0 = dbl(r0, c, m);
+            r1 = dadd<Ops>(r0, r1, p0, m);
+            r0 = dbl<Ops>(r0, c, m);
         }
     }
     cswap(r0, r1, swapped);
-    for (int i = 0; i < t.twos; ++i) r0 = dbl(r0, c, m);
+    for (int i = 0; i < t.twos; ++i) r0 = dbl<Ops>(r0, c, m);
     return r0;
 }
 
 // Stage 2 from the point p that stage 1 left, as ecm_stage2.hpp: the same
 // babies and giants by the same chains, then the product of every point's
 // Z and every pair's X_G Z_j - X_j Z_G.
-template <typename Plan>
+template <typename Plan, typename Ops>
 [[FENJIE_IFMA, gnu::always_inline]] inline vec stage2(lane_point p, const lane_curve& c,
                                                       const lanes::modulus& m) {
-    using namespace lanes;
     using ecm_detail::babies;
     constexpr int multiples = ecm_detail::wheel / 2 / 3;  // 35
     constexpr int points = babies + Plan::giants;         // babies, then giants 1..
     lane_point pt[points];
     lane_point mult[multiples];
-    const lane_point p2 = dbl(p, c, m);
-    const lane_point p3 = dadd(p2, p, p, m);
-    const lane_point p6 = dbl(p3, c, m);
+    const lane_point p2 = dbl<Ops>(p, c, m);
+    const lane_point p3 = dadd<Ops>(p2, p, p, m);
+    const lane_point p6 = dbl<Ops>(p3, c, m);
     mult[0] = p;
-    mult[1] = dadd(p3, p2, p, m);
-    mult[2] = dadd(mult[0], p6, mult[1], m);
-    mult[3] = dadd(mult[1], p6, mult[0], m);
-    for (int k = 4; k < multiples; ++k) mult[k] = dadd(mult[k - 2], p6, mult[k - 4], m);
+    mult[1] = dadd<Ops>(p3, p2, p, m);
+    mult[2] = dadd<Ops>(mult[0], p6, mult[1], m);
+    mult[3] = dadd<Ops>(mult[1], p6, mult[0], m);
+    for (int k = 4; k < multiples; ++k) mult[k] = dadd<Ops>(mult[k - 2], p6, mult[k - 4], m);
     for (int k = 0; k < babies; ++k) pt[k] = mult[ecm_detail::baby.j[k] / 3];
 
     lane_point* const giant = pt + babies - 1;  // giant[i]: i times wheel P
-    giant[1] = dbl(dadd(mult[multiples - 1], p2, mult[multiples - 2], m), c, m);
-    const lane_point g2 = dbl(giant[1], c, m);
+    giant[1] = dbl<Ops>(dadd<Ops>(mult[multiples - 1], p2, mult[multiples - 2], m), c, m);
+    const lane_point g2 = dbl<Ops>(giant[1], c, m);
     if constexpr (Plan::giants >= 2) giant[2] = g2;
-    if constexpr (Plan::giants >= 3) giant[3] = dadd(g2, giant[1], giant[1], m);
-    if constexpr (Plan::giants >= 4) giant[4] = dbl(g2, c, m);
-    for (int i = 5; i <= Plan::giants; ++i) giant[i] = dadd(giant[i - 2], g2, giant[i - 4], m);
+    if constexpr (Plan::giants >= 3) giant[3] = dadd<Ops>(g2, giant[1], giant[1], m);
+    if constexpr (Plan::giants >= 4) giant[4] = dbl<Ops>(g2, c, m);
+    for (int i = 5; i <= Plan::giants; ++i) giant[i] = dadd<Ops>(giant[i - 2], g2, giant[i - 4], m);
 
     // Four products in flight.
     vec acc[4] = {pt[0].z, pt[1].z, pt[2].z, pt[3].z};
-    for (int k = 4; k < points; ++k) acc[k & 3] = mul(acc[k & 3], pt[k].z, m);
+    for (int k = 4; k < points; ++k) acc[k & 3] = Ops::mul(acc[k & 3], pt[k].z, m);
     const auto& pairs = Plan::table.pairs;
     for (int k = 0; k < Plan::pair_count; ++k) {
         const lane_point& g = giant[pairs[k] >> 5];
         const lane_point& b = pt[pairs[k] & 31];
-        const vec term = sub(mul(g.x, b.z, m), mul(b.x, g.z, m), m);
-        acc[k & 3] = mul(acc[k & 3], term, m);
+        const vec term = Ops::sub(Ops::mul(g.x, b.z, m), Ops::mul(b.x, g.z, m), m);
+        acc[k & 3] = Ops::mul(acc[k & 3], term, m);
     }
-    return mul(mul(acc[0], acc[1], m), mul(acc[2], acc[3], m), m);
+    return Ops::mul(Ops::mul(acc[0], acc[1], m), Ops::mul(acc[2], acc[3], m), m);
 }
 
-// Both stages; stage1_z and stage2_product as for ecm_lanes, and shared[i]
-// the gcd of their product with n[i].
-template <typename Plan>
-[[FENJIE_IFMA]] void run_lanes(const lane_curves& c, std::uint64_t* stage1_z,
-                               std::uint64_t* stage2_product, std::uint64_t* shared) {
+// Both stages in the arithmetic Ops; stage1_z and stage2_product as for
+// ecm_lanes, and shared[i] the gcd of their product with n[i].
+template <typename Plan, typename Ops>
+[[FENJIE_IFMA]] void run_lanes_in(const lane_curves& c, std::uint64_t* stage1_z,
+                                  std::uint64_t* stage2_product, std::uint64_t* shared) {
     using namespace lanes;
-    const modulus m{load(c.n), load(c.ninv)};
+    const vec n = load(c.n);
+    const modulus m{n, _mm512_add_epi64(n, n), load(c.ninv)};
     const lane_curve curve{load(c.an), load(c.ad)};
     const lane_point p0{load(c.xn), load(c.xd)};
-    const lane_point p = stage1<Plan>(p0, curve, m);
-    const vec product = stage2<Plan>(p, curve, m);
+    const lane_point p = stage1<Plan, Ops>(p0, curve, m);
+    const vec product = stage2<Plan, Ops>(p, curve, m);
     store(stage1_z, p.z);
     store(stage2_product, product);
-    store(shared, lanes::gcd(m.n, lanes::mul(p.z, product, m)));
+    store(shared, lanes::gcd(n, Ops::mul(p.z, product, m)));
+}
+
+// The same, in the laziest arithmetic every lane's modulus allows.
+template <typename Plan>
+void run_lanes(const lane_curves& c, std::uint64_t* stage1_z, std::uint64_t* stage2_product,
+               std::uint64_t* shared) {
+    std::uint64_t largest = 0;
+    for (const std::uint64_t n : c.n) largest = n > largest ? n : largest;
+    if (largest < lanes::half_lazy_limit)
+        run_lanes_in<Plan, lanes::half_lazy>(c, stage1_z, stage2_product, shared);
+    else
+        run_lanes_in<Plan, lanes::exact>(c, stage1_z, stage2_product, shared);
 }
 
 // A scalar form (R = 2^64) as a form of the lanes (R = 2^52):

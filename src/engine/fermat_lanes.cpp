@@ -15,7 +15,8 @@ namespace {
 [[FENJIE_IFMA]] void fermat_lanes(const std::uint64_t* n_in, const std::uint64_t* ninv_in,
                                   const std::uint64_t* one_in, bool* composite) {
     using namespace lanes;
-    const modulus m{load(n_in), load(ninv_in)};
+    const vec n = load(n_in);
+    const modulus m{n, _mm512_add_epi64(n, n), load(ninv_in)};
     const vec one = load(one_in);
     const vec e = _mm512_sub_epi64(m.n, _mm512_set1_epi64(1));
     vec x = one;

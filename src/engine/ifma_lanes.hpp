@@ -35,9 +35,10 @@ inline constexpr std::uint64_t low52 = limit - 1;
 
 using vec = __m512i;
 
-// Eight moduli, and n^-1 mod 2^52 for each.
+// Eight moduli, 2n, and n^-1 mod 2^52 for each.
 struct modulus {
     vec n;
+    vec twice;
     vec ninv;
 };
 
@@ -79,6 +80,49 @@ struct modulus {
     const vec r = _mm512_add_epi64(_mm512_sub_epi64(hi, qn_hi), m.n);
     return min(r, _mm512_sub_epi64(r, m.n));
 }
+
+// The lanes' two arithmetics, with the same three operations, as
+// exact_ops and half_lazy_ops in montgomery.hpp.  exact keeps forms in
+// [0, n) (add, sub, mul above) and serves n < 2^52.  half_lazy keeps any
+// value below 2n congruent to the form, and serves n < 2^50: then the
+// product of two such values is below 4n^2 < n 2^52, so the argument of
+// mul holds without its last correction, and hi - hi52(qn) + n, in (0, 2n),
+// is a value of the arithmetic as it stands; each sum and difference comes
+// back below 2n by the same minimum with 2n.  Every gcd with n sees only
+// residues, so both give the same answers.
+struct exact {
+    [[FENJIE_IFMA, gnu::always_inline]] static vec add(vec a, vec b, const modulus& m) {
+        return lanes::add(a, b, m);
+    }
+    [[FENJIE_IFMA, gnu::always_inline]] static vec sub(vec a, vec b, const modulus& m) {
+        return lanes::sub(a, b, m);
+    }
+    [[FENJIE_IFMA, gnu::always_inline]] static vec mul(vec a, vec b, const modulus& m) {
+        return lanes::mul(a, b, m);
+    }
+};
+
+struct half_lazy {
+    [[FENJIE_IFMA, gnu::always_inline]] static vec add(vec a, vec b, const modulus& m) {
+        const vec s = _mm512_add_epi64(a, b);  // below 4n
+        return min(s, _mm512_sub_epi64(s, m.twice));
+    }
+    [[FENJIE_IFMA, gnu::always_inline]] static vec sub(vec a, vec b, const modulus& m) {
+        const vec d = _mm512_sub_epi64(_mm512_add_epi64(a, m.twice), b);  // in (0, 4n)
+        return min(d, _mm512_sub_epi64(d, m.twice));
+    }
+    [[FENJIE_IFMA, gnu::always_inline]] static vec mul(vec a, vec b, const modulus& m) {
+        const vec zero = _mm512_setzero_si512();
+        const vec lo = _mm512_madd52lo_epu64(zero, a, b);
+        const vec hi = _mm512_madd52hi_epu64(zero, a, b);
+        const vec q = _mm512_madd52lo_epu64(zero, lo, m.ninv);
+        const vec qn_hi = _mm512_madd52hi_epu64(zero, q, m.n);
+        return _mm512_add_epi64(_mm512_sub_epi64(hi, qn_hi), m.n);
+    }
+};
+
+// n < 2^50: the largest modulus half_lazy serves is 2^50 - 1.
+inline constexpr std::uint64_t half_lazy_limit = std::uint64_t{1} << 50;
 
 // Precondition: each lane of a odd.  gcd(a, b) in each lane: the binary
 // gcd of gcd.hpp, all lanes in step until the last is done (a lane whose
