@@ -9,13 +9,14 @@ namespace {
 // What the processor reports through cpuid, and whether the operating
 // system saves the 512-bit registers on a switch of threads (the compiler's
 // own check, which reads XCR0 as well as cpuid).  The lanes use AVX-512F,
-// DQ (trial division's 64-bit products), CD (the gcd's bit counts) and
-// IFMA.  Other compilers and processors: the portable path.
+// VL (four lanes in 256 bits), DQ (trial division's 64-bit products), CD
+// (the gcd's bit counts) and IFMA.  Other compilers and processors: the portable path.
 code_path detect() {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(_M_X64))
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-        __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512ifma"))
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+        __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512cd") &&
+        __builtin_cpu_supports("avx512ifma"))
         return code_path::avx512_ifma;
 #endif
     return code_path::portable;

@@ -12,24 +12,25 @@
 namespace fenjie {
 namespace {
 
-using lanes::vec;
-
+template <typename L>
 struct lane_point {
-    vec x, z;
+    typename L::vec x, z;
 };
 
 // a24 = an / ad on each lane's curve.
+template <typename L>
 struct lane_curve {
-    vec an, ad;
+    typename L::vec an, ad;
 };
 
 // 2P, scaled by ad: with s = X + Z, t = X - Z, e = s^2 - t^2 = 4XZ and
 // u = ad t^2,
 //   X(2P) = s^2 u,  Z(2P) = e (u + an e),
 // which is ad times the doubling of curve_arithmetic.hpp.  Six products.
-template <typename Ops>
-[[FENJIE_IFMA, gnu::always_inline]] inline lane_point dbl(lane_point p, const lane_curve& c,
-                                                          const lanes::modulus& m) {
+template <typename L, typename Ops>
+[[FENJIE_IFMA, gnu::always_inline]] inline lane_point<L>
+dbl(lane_point<L> p, const lane_curve<L>& c, const lanes::modulus<L>& m) {
+    using vec = typename L::vec;
     const vec s = Ops::add(p.x, p.z, m), t = Ops::sub(p.x, p.z, m);
     const vec s2 = Ops::mul(s, s, m), t2 = Ops::mul(t, t, m);
     const vec e = Ops::sub(s2, t2, m);
@@ -38,9 +39,10 @@ template <typename Ops>
 }
 
 // P + Q given D = P - Q, as xadd in curve_arithmetic.hpp.  Six products.
-template <typename Ops>
-[[FENJIE_IFMA, gnu::always_inline]] inline lane_point dadd(lane_point p, lane_point q, lane_point d,
-                                                           const lanes::modulus& m) {
+template <typename L, typename Ops>
+[[FENJIE_IFMA, gnu::always_inline]] inline lane_point<L>
+dadd(lane_point<L> p, lane_point<L> q, lane_point<L> d, const lanes::modulus<L>& m) {
+    using vec = typename L::vec;
     const vec u = Ops::mul(Ops::sub(p.x, p.z, m), Ops::add(q.x, q.z, m), m);
     const vec v = Ops::mul(Ops::add(p.x, p.z, m), Ops::sub(q.x, q.z, m), m);
     const vec sum = Ops::add(u, v, m), difference = Ops::sub(u, v, m);
@@ -48,20 +50,22 @@ template <typename Ops>
             Ops::mul(d.x, Ops::mul(difference, difference, m), m)};
 }
 
-[[FENJIE_IFMA, gnu::always_inline]] inline void cswap(lane_point& a, lane_point& b, __mmask8 swap) {
-    const lane_point a0 = a;
-    a = {lanes::select(swap, a.x, b.x), lanes::select(swap, a.z, b.z)};
-    b = {lanes::select(swap, b.x, a0.x), lanes::select(swap, b.z, a0.z)};
+template <typename L>
+[[FENJIE_IFMA, gnu::always_inline]] inline void cswap(lane_point<L>& a, lane_point<L>& b,
+                                                      __mmask8 swap) {
+    const lane_point<L> a0 = a;
+    a = {L::select(swap, a.x, b.x), L::select(swap, a.z, b.z)};
+    b = {L::select(swap, b.x, a0.x), L::select(swap, b.z, a0.z)};
 }
 
 // Stage 1: p0 times the plan's k by Montgomery's ladder, as ladder() in
 // curve_arithmetic.hpp (the same bits, the same swaps, every lane alike),
 // then doubled `twos` times.
-template <typename Plan, typename Ops>
-[[FENJIE_IFMA, gnu::always_inline]] inline lane_point stage1(lane_point p0, const lane_curve& c,
-                                                             const lanes::modulus& m) {
+template <typename Plan, typename L, typename Ops>
+[[FENJIE_IFMA, gnu::always_inline]] inline lane_point<L>
+stage1(lane_point<L> p0, const lane_curve<L>& c, const lanes::modulus<L>& m) {
     const auto& t = Plan::table;
-    lane_point r0 = p0, r1 = dbl<Ops>(p0, c, m);
+    lane_point<L> r0 = p0, r1 = dbl<L, Ops>(p0, c, m);
     __mmask8 swapped = 0;  // all lanes' bits set while the pair is held swapped
     int left = t.bits - 1;
     for (int w = (left - 1) >> 6; left > 0; --w) {
@@ -71,86 +75,89 @@ template <typename Plan, typename Ops>
         for (int i = 0; i < count; ++i) {
             const auto bit = static_cast<__mmask8>(0 - (word >> 63));
             word <<= 1;
-            cswap(r0, r1, static_cast<__mmask8>(bit ^ swapped));
+            cswap<L>(r0, r1, static_cast<__mmask8>(bit ^ swapped));
             swapped = bit;
-            r1 = dadd<Ops>(r0, r1, p0, m);
-            r0 = dbl<Ops>(r0, c, m);
+            r1 = dadd<L, Ops>(r0, r1, p0, m);
+            r0 = dbl<L, Ops>(r0, c, m);
         }
     }
-    cswap(r0, r1, swapped);
-    for (int i = 0; i < t.twos; ++i) r0 = dbl<Ops>(r0, c, m);
+    cswap<L>(r0, r1, swapped);
+    for (int i = 0; i < t.twos; ++i) r0 = dbl<L, Ops>(r0, c, m);
     return r0;
 }
 
 // Stage 2 from the point p that stage 1 left, as ecm_stage2.hpp: the same
 // babies and giants by the same chains, then the product of every point's
 // Z and every pair's X_G Z_j - X_j Z_G.
-template <typename Plan, typename Ops>
-[[FENJIE_IFMA, gnu::always_inline]] inline vec stage2(lane_point p, const lane_curve& c,
-                                                      const lanes::modulus& m) {
+template <typename Plan, typename L, typename Ops>
+[[FENJIE_IFMA, gnu::always_inline]] inline typename L::vec
+stage2(lane_point<L> p, const lane_curve<L>& c, const lanes::modulus<L>& m) {
+    using vec = typename L::vec;
     using ecm_detail::babies;
     constexpr int multiples = ecm_detail::wheel / 2 / 3;  // 35
     constexpr int points = babies + Plan::giants;         // babies, then giants 1..
-    lane_point pt[points];
-    lane_point mult[multiples];
-    const lane_point p2 = dbl<Ops>(p, c, m);
-    const lane_point p3 = dadd<Ops>(p2, p, p, m);
-    const lane_point p6 = dbl<Ops>(p3, c, m);
+    lane_point<L> pt[points];
+    lane_point<L> mult[multiples];
+    const lane_point<L> p2 = dbl<L, Ops>(p, c, m);
+    const lane_point<L> p3 = dadd<L, Ops>(p2, p, p, m);
+    const lane_point<L> p6 = dbl<L, Ops>(p3, c, m);
     mult[0] = p;
-    mult[1] = dadd<Ops>(p3, p2, p, m);
-    mult[2] = dadd<Ops>(mult[0], p6, mult[1], m);
-    mult[3] = dadd<Ops>(mult[1], p6, mult[0], m);
-    for (int k = 4; k < multiples; ++k) mult[k] = dadd<Ops>(mult[k - 2], p6, mult[k - 4], m);
+    mult[1] = dadd<L, Ops>(p3, p2, p, m);
+    mult[2] = dadd<L, Ops>(mult[0], p6, mult[1], m);
+    mult[3] = dadd<L, Ops>(mult[1], p6, mult[0], m);
+    for (int k = 4; k < multiples; ++k) mult[k] = dadd<L, Ops>(mult[k - 2], p6, mult[k - 4], m);
     for (int k = 0; k < babies; ++k) pt[k] = mult[ecm_detail::baby.j[k] / 3];
 
-    lane_point* const giant = pt + babies - 1;  // giant[i]: i times wheel P
-    giant[1] = dbl<Ops>(dadd<Ops>(mult[multiples - 1], p2, mult[multiples - 2], m), c, m);
-    const lane_point g2 = dbl<Ops>(giant[1], c, m);
+    lane_point<L>* const giant = pt + babies - 1;  // giant[i]: i times wheel P
+    giant[1] = dbl<L, Ops>(dadd<L, Ops>(mult[multiples - 1], p2, mult[multiples - 2], m), c, m);
+    const lane_point<L> g2 = dbl<L, Ops>(giant[1], c, m);
     if constexpr (Plan::giants >= 2) giant[2] = g2;
-    if constexpr (Plan::giants >= 3) giant[3] = dadd<Ops>(g2, giant[1], giant[1], m);
-    if constexpr (Plan::giants >= 4) giant[4] = dbl<Ops>(g2, c, m);
-    for (int i = 5; i <= Plan::giants; ++i) giant[i] = dadd<Ops>(giant[i - 2], g2, giant[i - 4], m);
+    if constexpr (Plan::giants >= 3) giant[3] = dadd<L, Ops>(g2, giant[1], giant[1], m);
+    if constexpr (Plan::giants >= 4) giant[4] = dbl<L, Ops>(g2, c, m);
+    for (int i = 5; i <= Plan::giants; ++i)
+        giant[i] = dadd<L, Ops>(giant[i - 2], g2, giant[i - 4], m);
 
     // Four products in flight.
     vec acc[4] = {pt[0].z, pt[1].z, pt[2].z, pt[3].z};
     for (int k = 4; k < points; ++k) acc[k & 3] = Ops::mul(acc[k & 3], pt[k].z, m);
     const auto& pairs = Plan::table.pairs;
     for (int k = 0; k < Plan::pair_count; ++k) {
-        const lane_point& g = giant[pairs[k] >> 5];
-        const lane_point& b = pt[pairs[k] & 31];
+        const lane_point<L>& g = giant[pairs[k] >> 5];
+        const lane_point<L>& b = pt[pairs[k] & 31];
         const vec term = Ops::sub(Ops::mul(g.x, b.z, m), Ops::mul(b.x, g.z, m), m);
         acc[k & 3] = Ops::mul(acc[k & 3], term, m);
     }
     return Ops::mul(Ops::mul(acc[0], acc[1], m), Ops::mul(acc[2], acc[3], m), m);
 }
 
-// Both stages in the arithmetic Ops; stage1_z and stage2_product as for
-// ecm_lanes, and shared[i] the gcd of their product with n[i].
-template <typename Plan, typename Ops>
+// Both stages in the lanes L and the arithmetic Ops, on the first L::width
+// curves of c; stage1_z and stage2_product as for ecm_lanes, and shared[i]
+// the gcd of their product with n[i].
+template <typename Plan, typename L, typename Ops>
 [[FENJIE_IFMA]] void run_lanes_in(const lane_curves& c, std::uint64_t* stage1_z,
                                   std::uint64_t* stage2_product, std::uint64_t* shared) {
-    using namespace lanes;
-    const vec n = load(c.n);
-    const modulus m{n, _mm512_add_epi64(n, n), load(c.ninv)};
-    const lane_curve curve{load(c.an), load(c.ad)};
-    const lane_point p0{load(c.xn), load(c.xd)};
-    const lane_point p = stage1<Plan, Ops>(p0, curve, m);
-    const vec product = stage2<Plan, Ops>(p, curve, m);
-    store(stage1_z, p.z);
-    store(stage2_product, product);
-    store(shared, lanes::gcd(n, Ops::mul(p.z, product, m)));
+    using vec = typename L::vec;
+    const vec n = L::load(c.n);
+    const lanes::modulus<L> m{n, L::add(n, n), L::load(c.ninv)};
+    const lane_curve<L> curve{L::load(c.an), L::load(c.ad)};
+    const lane_point<L> p0{L::load(c.xn), L::load(c.xd)};
+    const lane_point<L> p = stage1<Plan, L, Ops>(p0, curve, m);
+    const vec product = stage2<Plan, L, Ops>(p, curve, m);
+    L::store(stage1_z, p.z);
+    L::store(stage2_product, product);
+    L::store(shared, lanes::gcd<L>(n, Ops::mul(p.z, product, m)));
 }
 
 // The same, in the laziest arithmetic every lane's modulus allows.
-template <typename Plan>
+template <typename Plan, typename L>
 void run_lanes(const lane_curves& c, std::uint64_t* stage1_z, std::uint64_t* stage2_product,
                std::uint64_t* shared) {
     std::uint64_t largest = 0;
-    for (const std::uint64_t n : c.n) largest = n > largest ? n : largest;
+    for (int i = 0; i < L::width; ++i) largest = c.n[i] > largest ? c.n[i] : largest;
     if (largest < lanes::half_lazy_limit)
-        run_lanes_in<Plan, lanes::half_lazy>(c, stage1_z, stage2_product, shared);
+        run_lanes_in<Plan, L, lanes::half_lazy<L>>(c, stage1_z, stage2_product, shared);
     else
-        run_lanes_in<Plan, lanes::exact>(c, stage1_z, stage2_product, shared);
+        run_lanes_in<Plan, L, lanes::exact<L>>(c, stage1_z, stage2_product, shared);
 }
 
 // A scalar form (R = 2^64) as a form of the lanes (R = 2^52):
@@ -161,8 +168,8 @@ std::uint64_t lane_form(std::uint64_t f, const montgomery& m) { return halve_mod
 
 template <typename Plan>
 void ecm_lanes(const lane_curves& c, std::uint64_t* stage1_z, std::uint64_t* stage2_product) {
-    std::uint64_t shared[lanes::width];
-    run_lanes<Plan>(c, stage1_z, stage2_product, shared);
+    std::uint64_t shared[lanes::most];
+    run_lanes<Plan, lanes::x8>(c, stage1_z, stage2_product, shared);
 }
 
 // A curve that finds every factor of n at once is taken as a failure the
@@ -182,8 +189,7 @@ constexpr int careful_after = 3;
 constexpr int lane_table_curves = 4;
 
 template <typename Plan>
-void ecm_split_lanes(const std::uint64_t* n, std::uint64_t* d, int count, int curves) {
-    using lanes::width;
+void ecm_split_lanes(const std::uint64_t* n, std::uint64_t* d, int count, int curves, int width) {
     montgomery m[max_lane_group];
     std::optional<curve_sequence> sequence[max_lane_group];
     int tried[max_lane_group];
@@ -199,11 +205,11 @@ void ecm_split_lanes(const std::uint64_t* n, std::uint64_t* d, int count, int cu
     int left = count;
     int first = 0;  // every number before it is done
     lane_curves c;
-    curve_fractions f[width];
-    int owner[width];
+    curve_fractions f[lanes::most];
+    int owner[lanes::most];
     while (left > 0) {
-        // The first eight numbers still unsplit, or all of them, in turn.
-        int active[width];
+        // The first `width` numbers still unsplit, or all of them, in turn.
+        int active[lanes::most];
         int a = 0;
         while (done[first]) ++first;
         for (int i = first; i < count && a < width; ++i)
@@ -219,8 +225,11 @@ void ecm_split_lanes(const std::uint64_t* n, std::uint64_t* d, int count, int cu
             c.xn[lane] = lane_form(f[lane].xn, m[i]);
             c.xd[lane] = lane_form(f[lane].xd, m[i]);
         }
-        std::uint64_t stage1_z[width], stage2_product[width], shared[width];
-        run_lanes<Plan>(c, stage1_z, stage2_product, shared);
+        std::uint64_t stage1_z[lanes::most], stage2_product[lanes::most], shared[lanes::most];
+        if (width == lanes::x4::width)
+            run_lanes<Plan, lanes::x4>(c, stage1_z, stage2_product, shared);
+        else
+            run_lanes<Plan, lanes::x8>(c, stage1_z, stage2_product, shared);
         for (int lane = 0; lane < width; ++lane) {
             const int i = owner[lane];
             if (done[i]) continue;  // split by an earlier lane of this round
@@ -257,7 +266,8 @@ void ecm_split_lanes(const std::uint64_t* n, std::uint64_t* d, int count, int cu
 
 #define FENJIE_LANE_PLAN(b1, b2)                                                                   \
     template void ecm_lanes<ecm_plan<b1, b2>>(const lane_curves&, std::uint64_t*, std::uint64_t*); \
-    template void ecm_split_lanes<ecm_plan<b1, b2>>(const std::uint64_t*, std::uint64_t*, int, int);
+    template void ecm_split_lanes<ecm_plan<b1, b2>>(const std::uint64_t*, std::uint64_t*, int,     \
+                                                    int, int);
 FENJIE_LANE_PLAN(25, 1250)
 FENJIE_LANE_PLAN(40, 2000)
 FENJIE_LANE_PLAN(50, 2500)

@@ -45,12 +45,16 @@ inline constexpr int max_lane_group = 256;
 // odd composite below 2^52 with no prime factor below trial_bound.  Sets
 // d[i] to a divisor of n[i], 1 < d[i] < n[i], for every i: what
 // ecm_split<Plan, lazy_ops> (ecm.hpp) does for each, with the curves of
-// each number's own sequence run in the lanes.  Each round gives the eight
-// lanes to the first eight numbers still unsplit, one curve each; with
+// each number's own sequence run in the lanes.  Each round gives the
+// `width` lanes to the first numbers still unsplit, one curve each; with
 // fewer left, they share the lanes, each taking its next curves in turn,
-// so that one number alone runs eight of its curves at once.  A number
+// so that one number alone runs `width` of its curves at once.  A number
 // that has run `curves` curves is split by rho instead.
+//
+// width is the lanes a round runs: 8, or 4 (half the cost of 8 on
+// processors that split 512-bit operations, for a number alone that
+// rarely needs more than four curves).
 template <typename Plan>
-void ecm_split_lanes(const std::uint64_t* n, std::uint64_t* d, int count, int curves);
+void ecm_split_lanes(const std::uint64_t* n, std::uint64_t* d, int count, int curves, int width);
 
 }  // namespace fenjie

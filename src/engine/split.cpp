@@ -51,10 +51,12 @@ std::uint64_t with_plan_to_53_bits(int bits, F&& f) {
 }
 
 #if defined(FENJIE_IFMA_LANES)
-// A number alone in the lanes runs eight of its curves at once, which pays
-// only where it needs many curves: from this size on (bench/lanes 40 44 46
-// 48 50).
-constexpr int lanes_alone_from = 46;
+// A number alone in the lanes runs several of its curves at once, which
+// pays only where it needs enough curves: from 44 bits, four at a time
+// (four lanes cost about half of eight) and from 50 bits eight
+// (bench/lanes 40 44 46 48 50 52, one number at a time).
+constexpr int lanes_alone_from = 44;
+constexpr int lanes_alone_width(int bits) { return bits < 50 ? 4 : 8; }
 #endif
 
 }  // namespace
@@ -82,7 +84,7 @@ void split_many(const std::uint64_t* n, std::uint64_t* d, int count) {
         auto run = [&] {
             if (size == 0) return;
             with_plan_to_53_bits(limit_bits[k], [&]<typename Plan>() {
-                ecm_split_lanes<Plan>(group, divisor, size, curves_before_rho);
+                ecm_split_lanes<Plan>(group, divisor, size, curves_before_rho, 8);
                 return std::uint64_t{0};
             });
             for (int j = 0; j < size; ++j) d[where[j]] = divisor[j];
@@ -114,7 +116,7 @@ std::uint64_t split(std::uint64_t n) {
 #if defined(FENJIE_IFMA_LANES)
             if (n < lanes::limit && bits >= lanes_alone_from && ifma_lanes_in_use()) {
                 std::uint64_t d = 1;
-                ecm_split_lanes<Plan>(&n, &d, 1, curves);
+                ecm_split_lanes<Plan>(&n, &d, 1, curves, lanes_alone_width(bits));
                 return d;
             }
 #endif
