@@ -29,8 +29,8 @@
 // oldest answer, waiting for it if need be.  Memory is bounded, whatever
 // the input.
 //
-// Numbers below 2^20 are still factorised on the main thread: handing them
-// over would cost more than doing them.  And the main thread, rather than
+// Numbers below 2^20 are factorised on the main thread even then: handing
+// them to a worker would cost more than doing them.  And the main thread, rather than
 // sleep while it waits for an answer, takes work of its own from the ring.
 #pragma once
 
