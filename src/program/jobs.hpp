@@ -30,8 +30,9 @@
 // the input.
 //
 // Numbers below 2^20 are factorised on the main thread even then: handing
-// them to a worker would cost more than doing them.  And the main thread, rather than
-// sleep while it waits for an answer, takes work of its own from the ring.
+// them to a worker would cost more than doing them.  And the main thread,
+// rather than sleep while it waits for an answer, takes work of its own
+// from the ring.
 #pragma once
 
 #include <atomic>
