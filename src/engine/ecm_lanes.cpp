@@ -52,7 +52,7 @@ dadd(lane_point<L> p, lane_point<L> q, lane_point<L> d, const lanes::modulus<L>&
 
 template <typename L>
 [[FENJIE_IFMA, gnu::always_inline]] inline void cswap(lane_point<L>& a, lane_point<L>& b,
-                                                      __mmask8 swap) {
+                                                      typename L::mask swap) {
     const lane_point<L> a0 = a;
     a = {L::select(swap, a.x, b.x), L::select(swap, a.z, b.z)};
     b = {L::select(swap, b.x, a0.x), L::select(swap, b.z, a0.z)};
@@ -66,16 +66,17 @@ template <typename Plan, typename L, typename Ops>
 stage1(lane_point<L> p0, const lane_curve<L>& c, const lanes::modulus<L>& m) {
     const auto& t = Plan::table;
     lane_point<L> r0 = p0, r1 = dbl<L, Ops>(p0, c, m);
-    __mmask8 swapped = 0;  // all lanes' bits set while the pair is held swapped
+    typename L::mask swapped = 0;  // all lanes' bits set while the pair is held swapped
     int left = t.bits - 1;
     for (int w = (left - 1) >> 6; left > 0; --w) {
         const int count = left - 64 * w;
         std::uint64_t word = count == 64 ? t.k[w] : t.k[w] << (64 - count);
         left -= count;
         for (int i = 0; i < count; ++i) {
-            const auto bit = static_cast<__mmask8>(0 - (word >> 63));
+            // All lanes' bits for a set bit of k.
+            const auto bit = static_cast<typename L::mask>(L::all & (0 - (word >> 63)));
             word <<= 1;
-            cswap<L>(r0, r1, static_cast<__mmask8>(bit ^ swapped));
+            cswap<L>(r0, r1, static_cast<typename L::mask>(bit ^ swapped));
             swapped = bit;
             r1 = dadd<L, Ops>(r0, r1, p0, m);
             r0 = dbl<L, Ops>(r0, c, m);
@@ -228,8 +229,10 @@ void ecm_split_lanes(const std::uint64_t* n, std::uint64_t* d, int count, int cu
         std::uint64_t stage1_z[lanes::most], stage2_product[lanes::most], shared[lanes::most];
         if (width == lanes::x4::width)
             run_lanes<Plan, lanes::x4>(c, stage1_z, stage2_product, shared);
-        else
+        else if (width == lanes::x8::width)
             run_lanes<Plan, lanes::x8>(c, stage1_z, stage2_product, shared);
+        else
+            run_lanes<Plan, lanes::x16>(c, stage1_z, stage2_product, shared);
         for (int lane = 0; lane < width; ++lane) {
             const int i = owner[lane];
             if (done[i]) continue;  // split by an earlier lane of this round

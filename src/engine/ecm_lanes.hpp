@@ -21,16 +21,16 @@
 
 namespace fenjie {
 
-// Eight curves, lane i modulo n[i] (odd, below 2^52, no prime factor
-// below 7), with ninv[i] = n[i]^-1 mod 2^52, and the curve's fractions as
-// forms modulo n[i] with R = 2^52 (ifma_lanes.hpp).
+// Up to sixteen curves, lane i modulo n[i] (odd, below 2^52, no prime
+// factor below 7), with ninv[i] = n[i]^-1 mod 2^52, and the curve's
+// fractions as forms modulo n[i] with R = 2^52 (ifma_lanes.hpp).
 struct lane_curves {
-    std::uint64_t n[8], ninv[8];
-    std::uint64_t an[8], ad[8], xn[8], xd[8];
+    std::uint64_t n[16], ninv[16];
+    std::uint64_t an[16], ad[16], xn[16], xd[16];
 };
 
 // Precondition: the processor has AVX-512 IFMA (ifma_lanes_in_use()).
-// Runs both stages of each lane's curve and sets stage1_z[i] to the Z
+// Runs both stages of the curves of the first eight lanes and sets stage1_z[i] to the Z
 // that stage 1 left in lane i and stage2_product[i] to the product of
 // what stage 2 tested there.  The gcd of either with n[i] is 1 when that
 // stage found nothing, a proper divisor, or n[i] when it found every
@@ -51,9 +51,10 @@ inline constexpr int max_lane_group = 256;
 // so that one number alone runs `width` of its curves at once.  A number
 // that has run `curves` curves is split by rho instead.
 //
-// width is the lanes a round runs: 8, or 4 (half the cost of 8 on
-// processors that split 512-bit operations, for a number alone that
-// rarely needs more than four curves).
+// width is the lanes a round runs: 16 (two registers of eight, which the
+// processor overlaps), 8, or 4 (half the cost of 8 on processors that
+// split 512-bit operations, for a number alone that rarely needs more
+// than four curves).
 template <typename Plan>
 void ecm_split_lanes(const std::uint64_t* n, std::uint64_t* d, int count, int curves, int width);
 

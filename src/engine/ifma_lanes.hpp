@@ -40,15 +40,16 @@ namespace fenjie::lanes {
 inline constexpr std::uint64_t limit = std::uint64_t{1} << 52;
 inline constexpr std::uint64_t low52 = limit - 1;
 // The most lanes of any width.
-inline constexpr int most = 8;
+inline constexpr int most = 16;
 
 #define FENJIE_LANE [[FENJIE_IFMA, gnu::always_inline]] static
 
 // Eight lanes: the instructions the arithmetic is made of.
 struct x8 {
     using vec = __m512i;
+    using mask = __mmask8;  // bit i for lane i
     static constexpr int width = 8;
-    static constexpr __mmask8 all = 0xff;
+    static constexpr mask all = 0xff;
     FENJIE_LANE vec zero() { return _mm512_setzero_si512(); }
     FENJIE_LANE vec set1(std::uint64_t x) { return _mm512_set1_epi64(static_cast<long long>(x)); }
     FENJIE_LANE vec load(const std::uint64_t* p) { return _mm512_loadu_si512(p); }
@@ -74,8 +75,9 @@ struct x8 {
 // Four lanes, the same instructions on 256 bits.
 struct x4 {
     using vec = __m256i;
+    using mask = __mmask8;
     static constexpr int width = 4;
-    static constexpr __mmask8 all = 0x0f;
+    static constexpr mask all = 0x0f;
     FENJIE_LANE vec zero() { return _mm256_setzero_si256(); }
     FENJIE_LANE vec set1(std::uint64_t x) { return _mm256_set1_epi64x(static_cast<long long>(x)); }
     FENJIE_LANE vec load(const std::uint64_t* p) {
@@ -99,6 +101,61 @@ struct x4 {
     FENJIE_LANE vec keep(__mmask8 lanes, vec v) { return _mm256_maskz_mov_epi64(lanes, v); }
     FENJIE_LANE __mmask8 nonzero(vec a) { return _mm256_test_epi64_mask(a, a); }
     FENJIE_LANE __mmask8 equal(vec a, vec b) { return _mm256_cmpeq_epi64_mask(a, b); }
+};
+
+// Sixteen lanes, as two registers of eight side by side: every operation
+// is two independent instructions, which the processor overlaps, so that
+// the chains of dependent products of one curve no longer leave the
+// multipliers idle while they wait (bench/lanes times both).
+struct x16 {
+    struct vec {
+        __m512i low, high;  // lanes 0-7, 8-15
+    };
+    using mask = std::uint32_t;  // bit i for lane i
+    static constexpr int width = 16;
+    static constexpr mask all = 0xffff;
+    FENJIE_LANE vec zero() { return {x8::zero(), x8::zero()}; }
+    FENJIE_LANE vec set1(std::uint64_t x) { return {x8::set1(x), x8::set1(x)}; }
+    FENJIE_LANE vec load(const std::uint64_t* p) { return {x8::load(p), x8::load(p + 8)}; }
+    FENJIE_LANE void store(std::uint64_t* p, vec v) {
+        x8::store(p, v.low);
+        x8::store(p + 8, v.high);
+    }
+    FENJIE_LANE vec add(vec a, vec b) { return {x8::add(a.low, b.low), x8::add(a.high, b.high)}; }
+    FENJIE_LANE vec sub(vec a, vec b) { return {x8::sub(a.low, b.low), x8::sub(a.high, b.high)}; }
+    FENJIE_LANE vec min(vec a, vec b) { return {x8::min(a.low, b.low), x8::min(a.high, b.high)}; }
+    FENJIE_LANE vec max(vec a, vec b) { return {x8::max(a.low, b.low), x8::max(a.high, b.high)}; }
+    FENJIE_LANE vec and_(vec a, vec b) {
+        return {x8::and_(a.low, b.low), x8::and_(a.high, b.high)};
+    }
+    FENJIE_LANE vec lo52(vec c, vec a, vec b) {
+        return {x8::lo52(c.low, a.low, b.low), x8::lo52(c.high, a.high, b.high)};
+    }
+    FENJIE_LANE vec hi52(vec c, vec a, vec b) {
+        return {x8::hi52(c.low, a.low, b.low), x8::hi52(c.high, a.high, b.high)};
+    }
+    FENJIE_LANE vec lzcnt(vec a) { return {x8::lzcnt(a.low), x8::lzcnt(a.high)}; }
+    FENJIE_LANE vec shift_right(vec a, vec count) {
+        return {x8::shift_right(a.low, count.low), x8::shift_right(a.high, count.high)};
+    }
+    FENJIE_LANE vec select(mask take_b, vec a, vec b) {
+        return {x8::select(low_half(take_b), a.low, b.low),
+                x8::select(high_half(take_b), a.high, b.high)};
+    }
+    FENJIE_LANE vec keep(mask lanes, vec v) {
+        return {x8::keep(low_half(lanes), v.low), x8::keep(high_half(lanes), v.high)};
+    }
+    FENJIE_LANE mask nonzero(vec a) { return join(x8::nonzero(a.low), x8::nonzero(a.high)); }
+    FENJIE_LANE mask equal(vec a, vec b) {
+        return join(x8::equal(a.low, b.low), x8::equal(a.high, b.high));
+    }
+
+private:
+    FENJIE_LANE __mmask8 low_half(mask m) { return static_cast<__mmask8>(m & 0xff); }
+    FENJIE_LANE __mmask8 high_half(mask m) { return static_cast<__mmask8>(m >> 8); }
+    FENJIE_LANE mask join(__mmask8 low, __mmask8 high) {
+        return static_cast<mask>(low) | (static_cast<mask>(high) << 8);
+    }
 };
 
 // The moduli of the lanes, 2n, and n^-1 mod 2^52 for each.
@@ -185,7 +242,7 @@ template <typename L>
     using vec = typename L::vec;
     const vec top = L::set1(63);
     for (;;) {
-        const __mmask8 going = L::nonzero(b);
+        const typename L::mask going = L::nonzero(b);
         if (going == 0) return a;
         const vec lowest = L::and_(b, L::sub(L::zero(), b));
         b = L::shift_right(b, L::sub(top, L::lzcnt(lowest)));

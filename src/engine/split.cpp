@@ -73,7 +73,9 @@ bool splits_in_batch(std::uint64_t n) {
 
 void split_many(const std::uint64_t* n, std::uint64_t* d, int count) {
 #if defined(FENJIE_IFMA_LANES)
-    // By setting: each run of the lanes takes the numbers of one.
+    // By setting: each run of the lanes takes the numbers of one, sixteen
+    // at a time, which beat eight on balanced products of 36 to 52 bits
+    // (bench/lanes).
     constexpr int classes = 5;
     constexpr int limit_bits[classes] = {38, 43, 46, 51, 52};
     for (int k = 0; k < classes; ++k) {
@@ -84,7 +86,7 @@ void split_many(const std::uint64_t* n, std::uint64_t* d, int count) {
         auto run = [&] {
             if (size == 0) return;
             with_plan_to_53_bits(limit_bits[k], [&]<typename Plan>() {
-                ecm_split_lanes<Plan>(group, divisor, size, curves_before_rho, 8);
+                ecm_split_lanes<Plan>(group, divisor, size, curves_before_rho, 16);
                 return std::uint64_t{0};
             });
             for (int j = 0; j < size; ++j) d[where[j]] = divisor[j];
