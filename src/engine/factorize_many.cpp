@@ -48,12 +48,12 @@ void composites_of(const std::uint64_t* n, std::size_t start, std::size_t end,
     for (std::size_t i = start; i < end; ++i) known[i - start] = 0;
 #if defined(FENJIE_IFMA_LANES)
     if (!ifma_lanes_in_use()) return;
-    std::uint64_t group[lanes::x8::width];
-    std::size_t where[lanes::x8::width];
+    std::uint64_t group[fermat_width];
+    std::size_t where[fermat_width];
     int size = 0;
     auto test = [&] {
-        for (int k = size; k < lanes::x8::width; ++k) group[k] = group[0];  // a full vector
-        bool composite[lanes::x8::width];
+        for (int k = size; k < fermat_width; ++k) group[k] = group[0];  // a full vector
+        bool composite[fermat_width];
         fermat_composites_lanes(group, composite);
         for (int k = 0; k < size; ++k)
             if (composite[k]) known[where[k] - start] = group[k];
@@ -63,7 +63,7 @@ void composites_of(const std::uint64_t* n, std::size_t start, std::size_t end,
         if (n[i] % 2 == 0 || n[i] < (std::uint64_t{1} << 24) || n[i] >= lanes::limit) continue;
         group[size] = n[i];
         where[size++] = i;
-        if (size == lanes::x8::width) test();
+        if (size == fermat_width) test();
     }
     if (size > 0) test();
 #else

@@ -11,10 +11,12 @@ namespace {
 
 // 2^e mod n in each lane, from the top of 52 bits down: each bit squares
 // the value, and a set bit doubles it (an addition, base 2).  Lanes whose
-// e has fewer bits square the form of 1 until their first set bit.
+// e has fewer bits square the form of 1 until their first set bit.  Each
+// step waits for the one before, so sixteen lanes (two registers side by
+// side) cost little more than eight.
 [[FENJIE_IFMA]] void fermat_lanes(const std::uint64_t* n_in, const std::uint64_t* ninv_in,
                                   const std::uint64_t* one_in, bool* composite) {
-    using L = lanes::x8;
+    using L = lanes::x16;
     using ops = lanes::exact<L>;
     using vec = L::vec;
     const vec n = L::load(n_in);
@@ -24,18 +26,18 @@ namespace {
     vec x = one;
     for (int bit = 51; bit >= 0; --bit) {
         x = ops::mul(x, x, m);
-        const __mmask8 set = L::nonzero(L::and_(e, L::set1(std::uint64_t{1} << bit)));
+        const L::mask set = L::nonzero(L::and_(e, L::set1(std::uint64_t{1} << bit)));
         x = L::select(set, x, ops::add(x, x, m));
     }
-    const __mmask8 passed = L::equal(x, one);
+    const L::mask passed = L::equal(x, one);
     for (int i = 0; i < L::width; ++i) composite[i] = ((passed >> i) & 1) == 0;
 }
 
 }  // namespace
 
 void fermat_composites_lanes(const std::uint64_t* n, bool* composite) {
-    std::uint64_t ninv[lanes::x8::width], one[lanes::x8::width];
-    for (int i = 0; i < lanes::x8::width; ++i) {
+    std::uint64_t ninv[fermat_width], one[fermat_width];
+    for (int i = 0; i < fermat_width; ++i) {
         ninv[i] = inverse_mod_r(n[i]) & lanes::low52;
         one[i] = lanes::limit % n[i];  // 2^52 mod n: the form of 1
     }
@@ -48,7 +50,7 @@ void fermat_composites_lanes(const std::uint64_t* n, bool* composite) {
 
 namespace fenjie {
 void fermat_composites_lanes(const std::uint64_t*, bool* composite) {
-    for (int i = 0; i < 8; ++i) composite[i] = false;
+    for (int i = 0; i < fermat_width; ++i) composite[i] = false;
 }
 }  // namespace fenjie
 
