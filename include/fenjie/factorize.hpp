@@ -68,7 +68,11 @@ bool is_prime(std::uint64_t n);
 // at once, the engine can work on them side by side in the processor's
 // vector lanes (code_path below), which costs less than one after another.
 // n and out may not overlap; count = 0 does nothing.  Like factorize, it
-// allocates nothing and may be called from any number of threads.
+// allocates nothing (it keeps its working tables, some tens of kilobytes,
+// on the stack) and may be called from any number of threads.  The gain
+// is in the composites below 2^52 that need the elliptic-curve method:
+// balanced products of 36 to 52 bits, given in hundreds, cost a third or
+// less of one at a time.
 void factorize_many(const std::uint64_t* n, std::size_t count, factorization* out);
 
 // The code the engine runs.  Every path gives the same answers; they differ

@@ -18,8 +18,11 @@ namespace {
 
 // The numbers taken into one batch of the lanes.  Each sets aside at most
 // one part: the parts set aside are above 2^34 (splits_in_batch) and
-// multiply to a divisor of the number, below 2^64.
-constexpr std::size_t numbers_a_batch = 64;
+// multiply to a divisor of the number, below 2^64.  The more parts of a
+// size, the fewer rounds run with lanes shared by the last few: 256 beat
+// 64 on balanced products of 36 to 52 bits (bench/lanes), and keep the
+// batch's tables on the stack to some tens of kilobytes.
+constexpr std::size_t numbers_a_batch = 256;
 constexpr int most_parts = static_cast<int>(numbers_a_batch);
 
 class batch_parts final : public deferred_parts {
