@@ -71,10 +71,11 @@ public:
 
 private:
     // With one job, the most numbers held for one factorize_many call:
-    // enough for the engine to fill its lanes several times over, few
-    // enough that their answers (32 KB) stay in cache until written.  The
-    // figure is to be chosen by bench/compare.
-    static constexpr std::size_t one_thread_batch = 64;
+    // the engine's own batch, so that the last few numbers of a size
+    // share its lanes less often (256 beat 64 on balanced products of 36
+    // to 52 bits: bench/compare --sweep, the two code paths), few enough
+    // that their answers (128 KB) stay in cache until written.
+    static constexpr std::size_t one_thread_batch = 256;
 
     struct slot {
         std::uint64_t number;
