@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include <fenjie/factorize.hpp>
@@ -56,6 +57,11 @@ inline std::string path_param_name(const testing::TestParamInfo<fenjie::code_pat
 }
 
 }  // namespace fenjie_test
+
+namespace fenjie {
+// A failing test's parameter by its name.
+inline void PrintTo(code_path path, std::ostream* os) { *os << fenjie_test::path_name(path); }
+}  // namespace fenjie
 
 #define FENJIE_ON_EACH_PATH(suite)                                                                 \
     INSTANTIATE_TEST_SUITE_P(, suite, testing::ValuesIn(fenjie_test::every_path),                  \

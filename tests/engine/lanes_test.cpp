@@ -36,6 +36,7 @@
 #include "ecm_plan.hpp"
 #include "hard_cases.hpp"
 #include "ifma_lanes.hpp"
+#include "reference.hpp"
 #include "seeded_numbers.hpp"
 #include "trial_division.hpp"
 #include <fenjie/factorize.hpp>
@@ -79,10 +80,10 @@ std::vector<std::vector<u64>> portable_answers(const std::vector<u64>& numbers) 
 }
 
 // The sizes of batch that the lanes handle differently: one number alone
-// (eight of its curves at once), fewer than eight numbers (sharing the
-// lanes), exactly eight, one more, one batch less one, a full batch of 64,
-// one more (a second batch of one), and several batches.
-constexpr std::size_t batch_sizes[] = {1, 7, 8, 9, 63, 64, 65, 200};
+// (several of its curves at once), fewer numbers than lanes (sharing
+// them), a round of eight or sixteen and one more, and around the 256
+// numbers factorize_many takes into one batch, and several batches.
+constexpr std::size_t batch_sizes[] = {1, 7, 8, 9, 15, 16, 17, 63, 64, 65, 200, 255, 256, 257};
 
 // On the lane path: factorize(n) for every n, and factorize_many over the
 // whole of `numbers` cut into batches of each size in batch_sizes and as
@@ -118,17 +119,22 @@ u64 of_bits(rng& g, int bits) {
     return top | (g() & (top - 1));
 }
 
-// Products of three and of four primes from just above the trial table:
-// their curves' orders are small enough to be smooth for most curves, so
-// that a curve often finds every factor at once.  Every product of three
-// of the first `primes`, and of four consecutive ones.
-std::vector<u64> products_of_small_primes(int primes) {
-    const std::vector<u64> p = fenjie_test::primes_above(fenjie::trial_bound, primes);
+// Products of three and of four primes from just above the trial table
+// (35 to 48 bits): their curves' orders are small enough to be smooth for
+// most curves, so that a curve often finds every factor at once.  Every
+// product of three of the first `primes`, and of four of the first eight,
+// a prime repeated or not (p^2 q, p^3 q, p^2 q^2, p^4 among them).
+std::vector<u64> products_of_small_primes(std::size_t primes) {
+    const std::vector<u64> p = fenjie_test::primes_above(
+        fenjie::trial_bound, static_cast<int>(std::max<std::size_t>(primes, 8)));
     std::vector<u64> v;
-    for (int a = 0; a < primes; ++a)
-        for (int b = a; b < primes; ++b)
-            for (int c = b; c < primes; ++c) v.push_back(p[a] * p[b] * p[c]);
-    for (int a = 0; a + 3 < primes; ++a) v.push_back(p[a] * p[a + 1] * p[a + 2] * p[a + 3]);
+    for (std::size_t a = 0; a < primes; ++a)
+        for (std::size_t b = a; b < primes; ++b)
+            for (std::size_t c = b; c < primes; ++c) v.push_back(p[a] * p[b] * p[c]);
+    for (std::size_t a = 0; a < 8; ++a)
+        for (std::size_t b = a; b < 8; ++b)
+            for (std::size_t c = b; c < 8; ++c)
+                for (std::size_t d = c; d < 8; ++d) v.push_back(p[a] * p[b] * p[c] * p[d]);
     return v;
 }
 
@@ -220,12 +226,97 @@ using fenjie::montgomery;
 using fenjie::xz_point;
 namespace lanes = fenjie::lanes;
 
-// An odd composite below 2^52 with no prime factor in the trial table: the
-// numbers split() hands to the curves, of 24 to 52 bits (two primes above
-// the table have 24 at least).
-u64 rough_composite(rng& g) {
+// The lanes' arithmetic (ifma_lanes.hpp) in every width and both
+// arithmetics: the sum, difference and product of a and b in each lane,
+// and the gcd of n with b.
+template <typename L, typename Ops>
+[[FENJIE_IFMA]] void lane_operations(const u64* n, const u64* ninv, const u64* a, const u64* b,
+                                     u64* sum, u64* difference, u64* product, u64* shared) {
+    using vec = typename L::vec;
+    const vec nv = L::load(n);
+    const lanes::modulus<L> m{nv, L::add(nv, nv), L::load(ninv)};
+    const vec x = L::load(a), y = L::load(b);
+    L::store(sum, Ops::add(x, y, m));
+    L::store(difference, Ops::sub(x, y, m));
+    L::store(product, Ops::mul(x, y, m));
+    L::store(shared, lanes::gcd<L>(nv, y));
+}
+
+// Against plain residues (reference.hpp), each lane modulo its own n:
+// every result a value of the arithmetic (below n when exact, below 2n when
+// half lazy) of the right residue, the product's form times 2^52 being the
+// product of the operands', and the gcd exact.  Moduli of every size up to
+// `below` (and the largest), each the product of two random odd numbers so
+// that b is often a multiple of one of them; operands random values of the
+// arithmetic, 0, 1 and the largest.
+template <typename L, typename Ops>
+void expect_lane_arithmetic(u64 below, bool lazy, u64 seed) {
+    using fenjie_test::mulmod;
+    constexpr int w = L::width;
+    rng g(seed);
+    for (int round = 0; round < 400 * scale; ++round) {
+        u64 n[lanes::most], ninv[lanes::most], a[lanes::most], b[lanes::most];
+        for (int i = 0; i < w; ++i) {
+            const int bits = static_cast<int>(std::bit_width(below - 1));
+            u64 u = of_bits(g, 1 + static_cast<int>(g() % static_cast<u64>(bits / 2))) | 1;
+            u64 v = of_bits(g, 1 + static_cast<int>(g() % static_cast<u64>(bits - 1))) | 1;
+            while (u * v >= below) v >>= 1;
+            n[i] = round % 50 == 0 && i == 0 ? below - 1 : std::max<u64>(u * v | 1, 3);
+            if (n[i] % u != 0) u = 1;
+            ninv[i] = fenjie::mont_setup(n[i]).ninv & lanes::low52;
+            const u64 top = lazy ? 2 * n[i] : n[i];  // the values of the arithmetic
+            auto value = [&](int kind) -> u64 {
+                switch (kind) {
+                case 0:
+                    return 0;
+                case 1:
+                    return 1;
+                case 2:
+                    return top - 1;
+                case 3:
+                    return (u * (g() % (n[i] / u))) % n[i] + (lazy && g() % 2 ? n[i] : 0);
+                default:
+                    return fenjie_test::uniform_in(g, 0, top - 1);
+                }
+            };
+            a[i] = value(static_cast<int>(g() % 8));
+            b[i] = value(static_cast<int>(g() % 8));
+        }
+        u64 sum[lanes::most], difference[lanes::most], product[lanes::most], shared[lanes::most];
+        lane_operations<L, Ops>(n, ninv, a, b, sum, difference, product, shared);
+        for (int i = 0; i < w; ++i) {
+            const u64 m = n[i], top = lazy ? 2 * m : m;
+            const std::string what = "n " + std::to_string(m) + ", a " + std::to_string(a[i]) +
+                                     ", b " + std::to_string(b[i]) + " in lane " +
+                                     std::to_string(i) + " of " + std::to_string(w);
+            ASSERT_LT(sum[i], top) << what;
+            ASSERT_EQ(sum[i] % m, (a[i] % m + b[i] % m) % m) << what;
+            ASSERT_LT(difference[i], top) << what;
+            ASSERT_EQ(difference[i] % m, (a[i] % m + m - b[i] % m) % m) << what;
+            ASSERT_LT(product[i], top) << what;
+            ASSERT_EQ(mulmod(product[i] % m, (u64{1} << 52) % m, m), mulmod(a[i] % m, b[i] % m, m))
+                << what;
+            ASSERT_EQ(shared[i], std::gcd(m, b[i])) << what;
+        }
+    }
+}
+
+TEST_F(Lanes, ArithmeticOfEveryWidthAgainstPlainResidues) {
+    expect_lane_arithmetic<lanes::x4, lanes::exact<lanes::x4>>(lanes::limit, false, 4);
+    expect_lane_arithmetic<lanes::x8, lanes::exact<lanes::x8>>(lanes::limit, false, 8);
+    expect_lane_arithmetic<lanes::x16, lanes::exact<lanes::x16>>(lanes::limit, false, 16);
+    constexpr u64 lazy_below = lanes::half_lazy_limit;
+    expect_lane_arithmetic<lanes::x4, lanes::half_lazy<lanes::x4>>(lazy_below, true, 40);
+    expect_lane_arithmetic<lanes::x8, lanes::half_lazy<lanes::x8>>(lazy_below, true, 80);
+    expect_lane_arithmetic<lanes::x16, lanes::half_lazy<lanes::x16>>(lazy_below, true, 160);
+}
+
+// An odd composite of `bits` bits (at most 52) with no prime factor in the
+// trial table: the numbers split() hands to the curves (two primes above
+// the table make 24 bits at least).
+u64 rough_composite(rng& g, int bits) {
     for (;;) {
-        const u64 n = of_bits(g, 24 + static_cast<int>(g() % 29)) | 1;
+        const u64 n = of_bits(g, bits) | 1;
         const factorization f = fenjie::factorize(n);
         if (f.count >= 2 && f.prime[0] > fenjie::trial_bound) return n;
     }
@@ -235,33 +326,50 @@ u64 rough_composite(rng& g) {
 // road was taken.
 struct tally {
     int curves = 0;
-    int no_start = 0;      // the curve's fractions had no inverse: not compared
+    int no_start = 0;      // the curve's fractions had no inverse
     int stage1 = 0;        // stage 1 found a proper divisor
     int stage1_whole = 0;  // stage 1 found every factor at once
     int stage2 = 0;        // stage 2 found something
     int stage2_by_z = 0;   // ... among the points' Z
     int nothing = 0;
+    int lazy_groups = 0;   // groups of moduli all below the half lazy limit
+    int exact_groups = 0;  // ... and the others
+
+    void operator+=(const tally& t) {
+        curves += t.curves;
+        no_start += t.no_start;
+        stage1 += t.stage1;
+        stage1_whole += t.stage1_whole;
+        stage2 += t.stage2;
+        stage2_by_z += t.stage2_by_z;
+        nothing += t.nothing;
+        lazy_groups += t.lazy_groups;
+        exact_groups += t.exact_groups;
+    }
 };
 
-// One lane's answers for a curve.
+// One lane's answers for a curve: stage 1's Z and stage 2's product.
 struct lane_answer {
     u64 z, product;
-    bool operator==(const lane_answer&) const = default;
 };
 
+// ecm_lanes runs eight lanes.
+constexpr std::size_t curve_lanes = 8;
+
 template <typename Plan>
-std::array<lane_answer, 8> run_lanes(const lane_curves& c) {
-    u64 z[8], product[8];
+std::array<lane_answer, curve_lanes> run_curve_lanes(const lane_curves& c) {
+    u64 z[lanes::most], product[lanes::most];
     fenjie::ecm_lanes<Plan>(c, z, product);
-    std::array<lane_answer, 8> a{};
-    for (int i = 0; i < 8; ++i) a[static_cast<std::size_t>(i)] = {z[i], product[i]};
+    std::array<lane_answer, curve_lanes> a{};
+    for (std::size_t i = 0; i < curve_lanes; ++i) a[i] = {z[i], product[i]};
     return a;
 }
 
 // Lane `lane` of c set to the curve f modulo m.n, its forms converted from
 // the scalar arithmetic's R = 2^64 to the lanes' 2^52, as ifma_lanes.hpp
 // says.
-void set_lane(lane_curves& c, int lane, const montgomery& m, const fenjie::curve_fractions& f) {
+void set_lane(lane_curves& c, std::size_t lane, const montgomery& m,
+              const fenjie::curve_fractions& f) {
     c.n[lane] = m.n;
     c.ninv[lane] = m.ninv & lanes::low52;
     c.an[lane] = fenjie::halve_mod(f.an, 12, m);
@@ -320,50 +428,66 @@ void expect_lane_matches_scalar(const montgomery& m, const fenjie::curve_fractio
         ASSERT_EQ(lane_g2, g2) << what << ": stage 2";
 }
 
+// Whether two lanes' answers for one curve are the same residues (a half
+// lazy value and an exact one of the same residue may differ by n).
+bool same_residues(const lane_answer& x, const lane_answer& y, u64 n) {
+    return x.z % n == y.z % n && x.product % n == y.product % n;
+}
+
 // For `groups` groups of eight moduli (rough_composite), the first
 // `curves` curves of each one's sequence, lane i modulo the group's i-th:
-// each lane against the scalar stages; the same curves with the lanes
-// rotated, and with one lane's curve in every lane, give each curve the
-// same answer bit for bit.
+// each lane against the scalar stages.  Every other group has all its
+// moduli below the half lazy limit, so that the lanes run that arithmetic,
+// and the others one of 51 or 52 bits, which keeps them exact.  The same
+// curves with the lanes rotated, and with one lane's curve in every lane
+// (which may change the arithmetic), give each curve the same residues.
 template <typename Plan>
 tally expect_lanes_match_scalar_stages(u64 seed, int groups, int curves) {
     rng g(seed);
     tally t;
     for (int group = 0; group < groups; ++group) {
-        std::array<montgomery, 8> m{};
-        std::array<std::optional<fenjie::curve_sequence>, 8> sequence;
-        for (std::size_t i = 0; i < 8; ++i) {
-            m[i] = fenjie::mont_setup(rough_composite(g));
+        const bool lazy = group % 2 == 0;
+        std::array<montgomery, curve_lanes> m{};
+        std::array<std::optional<fenjie::curve_sequence>, curve_lanes> sequence;
+        for (std::size_t i = 0; i < curve_lanes; ++i) {
+            const int bits = lazy ? 24 + static_cast<int>(g() % 27)
+                             : i == static_cast<std::size_t>(group) % curve_lanes
+                                 ? 51 + static_cast<int>(g() % 2)
+                                 : 24 + static_cast<int>(g() % 29);
+            m[i] = fenjie::mont_setup(rough_composite(g, bits));
             sequence[i].emplace(m[i], fenjie::curve_seed(m[i].n), fenjie::max_table_count);
         }
+        ++(lazy ? t.lazy_groups : t.exact_groups);
         for (int k = 0; k < curves; ++k) {
-            std::array<fenjie::curve_fractions, 8> f{};
+            std::array<fenjie::curve_fractions, curve_lanes> f{};
             lane_curves c{};
-            for (std::size_t i = 0; i < 8; ++i) {
+            for (std::size_t i = 0; i < curve_lanes; ++i) {
                 f[i] = sequence[i]->next_fractions();
-                set_lane(c, static_cast<int>(i), m[i], f[i]);
+                set_lane(c, i, m[i], f[i]);
             }
-            const std::array<lane_answer, 8> a = run_lanes<Plan>(c);
-            for (std::size_t i = 0; i < 8; ++i) {
+            const std::array<lane_answer, curve_lanes> a = run_curve_lanes<Plan>(c);
+            for (std::size_t i = 0; i < curve_lanes; ++i) {
                 const std::string what = "n " + std::to_string(m[i].n) + " curve " +
                                          std::to_string(k) + " (lane " + std::to_string(i) + ")";
                 expect_lane_matches_scalar<Plan>(m[i], f[i], a[i], t, what);
                 if (testing::Test::HasFatalFailure()) return t;
             }
-            const std::size_t r = 1 + static_cast<std::size_t>(k) % 7;
+            const std::size_t r = 1 + static_cast<std::size_t>(k) % (curve_lanes - 1);
             lane_curves rotated{};
-            for (std::size_t i = 0; i < 8; ++i)
-                set_lane(rotated, static_cast<int>((i + r) % 8), m[i], f[i]);
-            const std::array<lane_answer, 8> b = run_lanes<Plan>(rotated);
-            const std::size_t only = static_cast<std::size_t>(k) % 8;
+            for (std::size_t i = 0; i < curve_lanes; ++i)
+                set_lane(rotated, (i + r) % curve_lanes, m[i], f[i]);
+            const std::array<lane_answer, curve_lanes> b = run_curve_lanes<Plan>(rotated);
+            const std::size_t only = static_cast<std::size_t>(k) % curve_lanes;
             lane_curves same{};
-            for (int i = 0; i < 8; ++i) set_lane(same, i, m[only], f[only]);
-            const std::array<lane_answer, 8> s = run_lanes<Plan>(same);
-            for (std::size_t i = 0; i < 8; ++i) {
-                EXPECT_EQ(b[(i + r) % 8], a[i]) << "n " << m[i].n << " curve " << k << ": lane "
-                                                << i << " moved to lane " << (i + r) % 8;
-                EXPECT_EQ(s[i], a[only]) << "n " << m[only].n << " curve " << k << ": lane " << only
-                                         << " copied to lane " << i;
+            for (std::size_t i = 0; i < curve_lanes; ++i) set_lane(same, i, m[only], f[only]);
+            const std::array<lane_answer, curve_lanes> s = run_curve_lanes<Plan>(same);
+            for (std::size_t i = 0; i < curve_lanes; ++i) {
+                EXPECT_TRUE(same_residues(b[(i + r) % curve_lanes], a[i], m[i].n))
+                    << "n " << m[i].n << " curve " << k << ": lane " << i << " moved to lane "
+                    << (i + r) % curve_lanes;
+                EXPECT_TRUE(same_residues(s[i], a[only], m[only].n))
+                    << "n " << m[only].n << " curve " << k << ": lane " << only
+                    << " copied to lane " << i;
             }
         }
     }
@@ -371,26 +495,21 @@ tally expect_lanes_match_scalar_stages(u64 seed, int groups, int curves) {
 }
 
 // Every plan the lanes run, on moduli of every size they take.  Each road
-// is taken: the curves find factors in stage 1 and in stage 2, among the
-// points' Z too, and find nothing.
+// is taken: both arithmetics, and curves that find factors in stage 1 and
+// in stage 2 (among the points' Z too) and that find nothing.
 TEST_F(Lanes, EachLaneFindsWhatTheScalarStagesFind) {
     using fenjie::ecm_plan;
     tally total;
     auto run = [&]<typename Plan>(u64 seed) {
-        const tally t = expect_lanes_match_scalar_stages<Plan>(seed, 12 * scale, 24);
-        total.curves += t.curves;
-        total.no_start += t.no_start;
-        total.stage1 += t.stage1;
-        total.stage1_whole += t.stage1_whole;
-        total.stage2 += t.stage2;
-        total.stage2_by_z += t.stage2_by_z;
-        total.nothing += t.nothing;
+        total += expect_lanes_match_scalar_stages<Plan>(seed, 12 * scale, 24);
     };
     run.template operator()<ecm_plan<25, 1250>>(1);
     run.template operator()<ecm_plan<40, 2000>>(2);
     run.template operator()<ecm_plan<50, 2500>>(3);
     run.template operator()<ecm_plan<70, 3500>>(4);
     run.template operator()<ecm_plan<100, 5000>>(5);
+    EXPECT_GT(total.lazy_groups, 0);
+    EXPECT_GT(total.exact_groups, 0);
     EXPECT_GT(total.stage1, 0);
     EXPECT_GT(total.stage2, 0);
     EXPECT_GT(total.stage2_by_z, 0);
