@@ -51,6 +51,19 @@ std::uint64_t with_plan_to_53_bits(int bits, F&& f) {
 }
 
 #if defined(FENJIE_IFMA_LANES)
+// The settings of a batch in the lanes, by the same sizes to 52 bits.
+// Their second stage costs three products a pair rather than one (no
+// inverse, ecm_lanes.hpp), so that a shorter one pays: B2 = 30 B1 beat
+// 50 B1 on balanced products of 35 to 44 bits, and made no difference
+// above (bench/lanes, with the choice of settings changed by hand).
+template <typename F>
+std::uint64_t with_batch_plan(int bits, F&& f) {
+    if (bits <= 38) return f.template operator()<ecm_plan<25, 750>>();
+    if (bits <= 43) return f.template operator()<ecm_plan<40, 1200>>();
+    if (bits <= 46) return f.template operator()<ecm_plan<50, 1500>>();
+    return with_plan_to_53_bits(bits, f);
+}
+
 // A number alone in the lanes runs several of its curves at once, which
 // pays only where it needs enough curves: from 44 bits, four at a time
 // (four lanes cost about half of eight) and from 50 bits eight
@@ -85,7 +98,7 @@ void split_many(const std::uint64_t* n, std::uint64_t* d, int count) {
         const int low = k == 0 ? 0 : limit_bits[k - 1];
         auto run = [&] {
             if (size == 0) return;
-            with_plan_to_53_bits(limit_bits[k], [&]<typename Plan>() {
+            with_batch_plan(limit_bits[k], [&]<typename Plan>() {
                 ecm_split_lanes<Plan>(group, divisor, size, curves_before_rho, 16);
                 return std::uint64_t{0};
             });
