@@ -32,14 +32,18 @@ inline const char* path_name(fenjie::code_path path) {
 inline constexpr fenjie::code_path every_path[] = {fenjie::code_path::portable,
                                                    fenjie::code_path::avx512_ifma};
 
+// Why a test on `path` is skipped here.
+inline std::string lacking(fenjie::code_path path) {
+    return std::string("this processor (or its operating system) lacks the ") + path_name(path) +
+           " path (cpuid does not report what it needs): best_code_path() is " +
+           path_name(fenjie::best_code_path());
+}
+
 template <typename Base>
 class on_each_path_of : public Base, public testing::WithParamInterface<fenjie::code_path> {
 protected:
     void SetUp() override {
-        if (!fenjie::set_code_path(GetParam()))
-            GTEST_SKIP() << "this processor (or its operating system) lacks the "
-                         << path_name(GetParam())
-                         << " path: cpuid reports no AVX-512 F, DQ and IFMA together";
+        if (!fenjie::set_code_path(GetParam())) GTEST_SKIP() << lacking(GetParam());
         ASSERT_EQ(fenjie::code_path_in_use(), GetParam());
         Base::SetUp();
     }

@@ -9,12 +9,18 @@
 // such a curve as a failure at first, and only later run the careful
 // curve that separates them).
 //
-// Curve by curve: ecm_lanes against the scalar stages (ecm_stage1,
-// ecm_stage2) on the same curves of the engine's sequence.  The two
-// compute different values (the lanes keep the curve and its start as
-// fractions, and multiply every Z of stage 2 into its product), but the
-// same prime factors of n divide them; and each lane's answer depends on
-// its own modulus and curve alone, whatever the other lanes hold.
+// Those answers stay right whenever the lanes' curves merely fail (rho
+// finishes what the curves leave), so the lanes are also checked below
+// the driver:
+//   - their arithmetic (ifma_lanes.hpp) in four, eight and sixteen lanes,
+//     exact and half lazy, against plain residues, the gcd too;
+//   - curve by curve, ecm_lanes against the scalar stages (ecm_stage1,
+//     ecm_stage2) on the same curves of the engine's sequence.  The two
+//     compute different values (the lanes keep the curve and its start as
+//     fractions, and multiply every Z of stage 2 into its product), but
+//     the same prime factors of n divide them; and each lane's answer
+//     depends on its own modulus and curve alone, whatever the other
+//     lanes hold.
 //
 // Every test here is skipped, saying why, on a processor without the
 // lanes.  Built with FENJIE_LONG_TESTS, the samples are many times larger.
@@ -31,6 +37,7 @@
 #include <vector>
 
 #include "balanced_semiprimes.hpp"
+#include "code_paths.hpp"
 #include "ecm.hpp"
 #include "ecm_lanes.hpp"
 #include "ecm_plan.hpp"
@@ -49,7 +56,7 @@ using u64 = std::uint64_t;
 using fenjie_test::rng;
 
 #ifdef FENJIE_LONG_TESTS
-constexpr int scale = 25;
+constexpr int scale = 100;
 #else
 constexpr int scale = 1;
 #endif
@@ -60,8 +67,7 @@ class Lanes : public testing::Test {
 protected:
     void SetUp() override {
         if (!fenjie::set_code_path(code_path::avx512_ifma))
-            GTEST_SKIP() << "this processor (or its operating system) lacks the avx512_ifma "
-                            "path: cpuid reports no AVX-512 F, DQ and IFMA together";
+            GTEST_SKIP() << fenjie_test::lacking(code_path::avx512_ifma);
     }
     void TearDown() override { fenjie::set_code_path(fenjie::best_code_path()); }
 };
@@ -494,7 +500,8 @@ tally expect_lanes_match_scalar_stages(u64 seed, int groups, int curves) {
     return t;
 }
 
-// Every plan the lanes run, on moduli of every size they take.  Each road
+// Every plan the lanes are built for (ecm_lanes.cpp), on moduli of every
+// size they take.  Each road
 // is taken: both arithmetics, and curves that find factors in stage 1 and
 // in stage 2 (among the points' Z too) and that find nothing.
 TEST_F(Lanes, EachLaneFindsWhatTheScalarStagesFind) {
@@ -508,6 +515,9 @@ TEST_F(Lanes, EachLaneFindsWhatTheScalarStagesFind) {
     run.template operator()<ecm_plan<50, 2500>>(3);
     run.template operator()<ecm_plan<70, 3500>>(4);
     run.template operator()<ecm_plan<100, 5000>>(5);
+    run.template operator()<ecm_plan<25, 750>>(6);
+    run.template operator()<ecm_plan<40, 1200>>(7);
+    run.template operator()<ecm_plan<50, 1500>>(8);
     EXPECT_GT(total.lazy_groups, 0);
     EXPECT_GT(total.exact_groups, 0);
     EXPECT_GT(total.stage1, 0);
