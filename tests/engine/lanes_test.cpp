@@ -34,6 +34,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "balanced_semiprimes.hpp"
@@ -152,6 +153,7 @@ TEST_F(Lanes, SeededNumbersOfEverySizeMixed) {
     std::vector<u64> v;
     for (int bits = 2; bits <= 64; ++bits)
         for (int k = 0; k < 60 * scale; ++k) v.push_back(of_bits(g, bits));
+    v.insert(v.end(), {0, 1, 0, 1});
     std::shuffle(v.begin(), v.end(), g);
     expect_lanes_agree(v);
 }
@@ -223,6 +225,34 @@ TEST_F(Lanes, EmptyBatchWritesNothing) {
     out.count = -1;
     fenjie::factorize_many(&n, 0, &out);
     EXPECT_EQ(out.count, -1);
+}
+
+// Several threads at once, each with batches of its own (and all with
+// the same numbers): every batch keeps its work to itself.
+TEST_F(Lanes, BatchesOnSeveralThreadsAtOnce) {
+    rng g(4);
+    std::vector<u64> v;
+    for (int bits = 36; bits <= 52; ++bits) {
+        const std::vector<u64> s = fenjie_test::balanced_semiprimes(bits, 30, g);
+        v.insert(v.end(), s.begin(), s.end());
+    }
+    std::shuffle(v.begin(), v.end(), g);
+    const auto expected = portable_answers(v);
+    constexpr int threads = 4;
+    std::vector<std::vector<factorization>> out(threads, std::vector<factorization>(v.size()));
+    {
+        std::vector<std::jthread> running;
+        for (int t = 0; t < threads; ++t)
+            running.emplace_back([&, t] {
+                auto& mine = out[static_cast<std::size_t>(t)];
+                for (int round = 0; round < 25; ++round)
+                    fenjie::factorize_many(v.data(), v.size(), mine.data());
+            });
+    }
+    for (int t = 0; t < threads; ++t)
+        for (std::size_t i = 0; i < v.size(); ++i)
+            ASSERT_EQ(as_vector(out[static_cast<std::size_t>(t)][i]), expected[i])
+                << v[i] << " on thread " << t;
 }
 
 #if defined(FENJIE_IFMA_LANES)
