@@ -138,8 +138,8 @@ template <typename Plan, typename L, typename Ops>
 [[FENJIE_IFMA]] void run_lanes_in(const lane_curves& c, std::uint64_t* stage1_z,
                                   std::uint64_t* stage2_product, std::uint64_t* shared) {
     using vec = typename L::vec;
-    const vec n = L::load(c.n);
-    const lanes::modulus<L> m{n, L::add(n, n), L::load(c.ninv)};
+    const lanes::modulus<L> m = lanes::load_modulus<L>(c.n, c.ninv);
+    const vec n = m.n;
     const lane_curve<L> curve{L::load(c.an), L::load(c.ad)};
     const lane_point<L> p0{L::load(c.xn), L::load(c.xd)};
     const lane_point<L> p = stage1<Plan, L, Ops>(p0, curve, m);
@@ -161,16 +161,17 @@ void run_lanes(const lane_curves& c, std::uint64_t* stage1_z, std::uint64_t* sta
         run_lanes_in<Plan, L, lanes::exact<L>>(c, stage1_z, stage2_product, shared);
 }
 
-// A scalar form (R = 2^64) as a form of the lanes (R = 2^52):
-// x 2^64 / 2^12 = x 2^52.
-std::uint64_t lane_form(std::uint64_t f, const montgomery& m) { return halve_mod(f, 12, m); }
-
 }  // namespace
 
 template <typename Plan>
-void ecm_lanes(const lane_curves& c, std::uint64_t* stage1_z, std::uint64_t* stage2_product) {
-    std::uint64_t shared[lanes::most];
-    run_lanes<Plan, lanes::x8>(c, stage1_z, stage2_product, shared);
+void ecm_lanes(const lane_curves& c, std::uint64_t* stage1_z, std::uint64_t* stage2_product,
+               std::uint64_t* shared, int width) {
+    if (width == lanes::x4::width)
+        run_lanes<Plan, lanes::x4>(c, stage1_z, stage2_product, shared);
+    else if (width == lanes::x8::width)
+        run_lanes<Plan, lanes::x8>(c, stage1_z, stage2_product, shared);
+    else
+        run_lanes<Plan, lanes::x16>(c, stage1_z, stage2_product, shared);
 }
 
 // A curve that finds every factor of n at once is taken as a failure the
@@ -219,20 +220,10 @@ void ecm_split_lanes(const std::uint64_t* n, std::uint64_t* d, int count, int cu
             const int i = active[lane % a];
             owner[lane] = i;
             f[lane] = sequence[i]->next_fractions();
-            c.n[lane] = n[i];
-            c.ninv[lane] = m[i].ninv & lanes::low52;
-            c.an[lane] = lane_form(f[lane].an, m[i]);
-            c.ad[lane] = lane_form(f[lane].ad, m[i]);
-            c.xn[lane] = lane_form(f[lane].xn, m[i]);
-            c.xd[lane] = lane_form(f[lane].xd, m[i]);
+            set_lane(c, lane, m[i], f[lane]);
         }
         std::uint64_t stage1_z[lanes::most], stage2_product[lanes::most], shared[lanes::most];
-        if (width == lanes::x4::width)
-            run_lanes<Plan, lanes::x4>(c, stage1_z, stage2_product, shared);
-        else if (width == lanes::x8::width)
-            run_lanes<Plan, lanes::x8>(c, stage1_z, stage2_product, shared);
-        else
-            run_lanes<Plan, lanes::x16>(c, stage1_z, stage2_product, shared);
+        ecm_lanes<Plan>(c, stage1_z, stage2_product, shared, width);
         for (int lane = 0; lane < width; ++lane) {
             const int i = owner[lane];
             if (done[i]) continue;  // split by an earlier lane of this round
@@ -268,7 +259,8 @@ void ecm_split_lanes(const std::uint64_t* n, std::uint64_t* d, int count, int cu
 }
 
 #define FENJIE_LANE_PLAN(b1, b2)                                                                   \
-    template void ecm_lanes<ecm_plan<b1, b2>>(const lane_curves&, std::uint64_t*, std::uint64_t*); \
+    template void ecm_lanes<ecm_plan<b1, b2>>(const lane_curves&, std::uint64_t*, std::uint64_t*,  \
+                                              std::uint64_t*, int);                                \
     template void ecm_split_lanes<ecm_plan<b1, b2>>(const std::uint64_t*, std::uint64_t*, int,     \
                                                     int, int);
 FENJIE_LANE_PLAN(25, 1250)

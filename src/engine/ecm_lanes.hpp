@@ -19,6 +19,9 @@
 
 #include <cstdint>
 
+#include "ecm_curves.hpp"
+#include "montgomery.hpp"
+
 namespace fenjie {
 
 // Up to sixteen curves, lane i modulo n[i] (odd, below 2^52, no prime
@@ -29,14 +32,30 @@ struct lane_curves {
     std::uint64_t an[16], ad[16], xn[16], xd[16];
 };
 
-// Precondition: the processor has AVX-512 IFMA (ifma_lanes_in_use()).
-// Runs both stages of the curves of the first eight lanes and sets stage1_z[i] to the Z
-// that stage 1 left in lane i and stage2_product[i] to the product of
-// what stage 2 tested there.  The gcd of either with n[i] is 1 when that
-// stage found nothing, a proper divisor, or n[i] when it found every
-// factor at once.
+// Precondition: f < n, a form of the scalar arithmetic (R = 2^64).  The
+// same residue as a form of the lanes (R = 2^52): x 2^64 / 2^12 = x 2^52.
+inline std::uint64_t lane_form(std::uint64_t f, const montgomery& m) { return halve_mod(f, 12, m); }
+
+// Sets lane `lane` of c to the curve f modulo m.n (odd, below 2^52).
+inline void set_lane(lane_curves& c, int lane, const montgomery& m, const curve_fractions& f) {
+    c.n[lane] = m.n;
+    c.ninv[lane] = m.ninv & ((std::uint64_t{1} << 52) - 1);
+    c.an[lane] = lane_form(f.an, m);
+    c.ad[lane] = lane_form(f.ad, m);
+    c.xn[lane] = lane_form(f.xn, m);
+    c.xd[lane] = lane_form(f.xd, m);
+}
+
+// Precondition: the processor has AVX-512 IFMA (ifma_lanes_in_use());
+// width 4, 8 or 16.  Runs both stages of the curves of the first `width`
+// lanes.  Sets stage1_z[i] to the Z that stage 1 left in lane i,
+// stage2_product[i] to the product of what stage 2 tested there, and
+// shared[i] to the gcd of their product with n[i].  The gcd of either with
+// n[i] is 1 when that stage found nothing, a proper divisor, or n[i] when
+// it found every factor at once.
 template <typename Plan>
-void ecm_lanes(const lane_curves& c, std::uint64_t* stage1_z, std::uint64_t* stage2_product);
+void ecm_lanes(const lane_curves& c, std::uint64_t* stage1_z, std::uint64_t* stage2_product,
+               std::uint64_t* shared, int width);
 
 // The most numbers ecm_split_lanes takes at once.
 inline constexpr int max_lane_group = 256;

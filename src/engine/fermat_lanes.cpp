@@ -19,8 +19,8 @@ namespace {
     using L = lanes::x16;
     using ops = lanes::exact<L>;
     using vec = L::vec;
-    const vec n = L::load(n_in);
-    const lanes::modulus<L> m{n, L::add(n, n), L::load(ninv_in)};
+    const lanes::modulus<L> m = lanes::load_modulus<L>(n_in, ninv_in);
+    const vec n = m.n;
     const vec one = L::load(one_in);
     const vec e = L::sub(n, L::set1(1));
     vec x = one;

@@ -166,6 +166,15 @@ struct modulus {
     typename L::vec ninv;
 };
 
+// The moduli n[0..L::width), each odd and below 2^52, with ninv[i] =
+// n[i]^-1 mod 2^52.
+template <typename L>
+[[FENJIE_IFMA, gnu::always_inline]] inline modulus<L> load_modulus(const std::uint64_t* n,
+                                                                   const std::uint64_t* ninv) {
+    const typename L::vec nv = L::load(n);
+    return {nv, L::add(nv, nv), L::load(ninv)};
+}
+
 // The lanes' two arithmetics, with the same three operations, as exact_ops
 // and half_lazy_ops in montgomery.hpp.
 //
@@ -235,13 +244,17 @@ inline constexpr std::uint64_t half_lazy_limit = std::uint64_t{1} << 50;
 // b is 0 is done, and keeps its a).  Each step makes b odd, then replaces
 // the pair by the smaller and the difference, so a stays odd; the
 // trailing zeros are counted as 63 - lzcnt(b & -b) (AVX-512 CD), and a
-// lane whose b is 0 shifts by 64 to 0.
+// lane whose b is 0 shifts by 64 to 0.  Precondition: a < 2^52, b < 2^53.
+// Each step takes at least one bit from a or from b (the difference is
+// even, and its zeros go), so every lane is done within 52 + 53 steps; the
+// loop stops there whatever happens, so that a fault would show as a wrong
+// answer rather than as a hang.
 template <typename L>
 [[FENJIE_IFMA, gnu::always_inline]] inline typename L::vec gcd(typename L::vec a,
                                                                typename L::vec b) {
     using vec = typename L::vec;
     const vec top = L::set1(63);
-    for (;;) {
+    for (int step = 0; step < 52 + 53 + 1; ++step) {
         const typename L::mask going = L::nonzero(b);
         if (going == 0) return a;
         const vec lowest = L::and_(b, L::sub(L::zero(), b));
@@ -250,6 +263,7 @@ template <typename L>
         a = L::select(going, a, smaller);
         b = L::keep(going, L::sub(larger, smaller));
     }
+    return a;
 }
 
 #undef FENJIE_LANE

@@ -269,8 +269,8 @@ template <typename L, typename Ops>
 [[FENJIE_IFMA]] void lane_operations(const u64* n, const u64* ninv, const u64* a, const u64* b,
                                      u64* sum, u64* difference, u64* product, u64* shared) {
     using vec = typename L::vec;
-    const vec nv = L::load(n);
-    const lanes::modulus<L> m{nv, L::add(nv, nv), L::load(ninv)};
+    const lanes::modulus<L> m = lanes::load_modulus<L>(n, ninv);
+    const vec nv = m.n;
     const vec x = L::load(a), y = L::load(b);
     L::store(sum, Ops::add(x, y, m));
     L::store(difference, Ops::sub(x, y, m));
@@ -389,29 +389,25 @@ struct lane_answer {
     u64 z, product;
 };
 
-// ecm_lanes runs eight lanes.
+// The lanes compared with the scalar stages: eight, the middle width;
+// four and sixteen are compared with these eight.
 constexpr std::size_t curve_lanes = 8;
 
+// The answers of the first `width` lanes of c (the others zero).
 template <typename Plan>
-std::array<lane_answer, curve_lanes> run_curve_lanes(const lane_curves& c) {
-    u64 z[lanes::most], product[lanes::most];
-    fenjie::ecm_lanes<Plan>(c, z, product);
-    std::array<lane_answer, curve_lanes> a{};
-    for (std::size_t i = 0; i < curve_lanes; ++i) a[i] = {z[i], product[i]};
+std::array<lane_answer, lanes::most> run_curve_lanes(const lane_curves& c, int width = 8) {
+    u64 z[lanes::most] = {}, product[lanes::most] = {}, shared[lanes::most] = {};
+    fenjie::ecm_lanes<Plan>(c, z, product, shared, width);
+    std::array<lane_answer, lanes::most> a{};
+    for (std::size_t i = 0; i < lanes::most; ++i) a[i] = {z[i], product[i]};
     return a;
 }
 
-// Lane `lane` of c set to the curve f modulo m.n, its forms converted from
-// the scalar arithmetic's R = 2^64 to the lanes' 2^52, as ifma_lanes.hpp
-// says.
+// Lane `lane` of c set to the curve f modulo m.n, as the engine's driver
+// sets it.
 void set_lane(lane_curves& c, std::size_t lane, const montgomery& m,
               const fenjie::curve_fractions& f) {
-    c.n[lane] = m.n;
-    c.ninv[lane] = m.ninv & lanes::low52;
-    c.an[lane] = fenjie::halve_mod(f.an, 12, m);
-    c.ad[lane] = fenjie::halve_mod(f.ad, 12, m);
-    c.xn[lane] = fenjie::halve_mod(f.xn, 12, m);
-    c.xd[lane] = fenjie::halve_mod(f.xd, 12, m);
+    fenjie::set_lane(c, static_cast<int>(lane), m, f);
 }
 
 // The scalar stages on the curve f against a lane's answers: stage 1's Z
@@ -501,22 +497,39 @@ tally expect_lanes_match_scalar_stages(u64 seed, int groups, int curves) {
                 f[i] = sequence[i]->next_fractions();
                 set_lane(c, i, m[i], f[i]);
             }
-            const std::array<lane_answer, curve_lanes> a = run_curve_lanes<Plan>(c);
+            const std::array<lane_answer, lanes::most> a = run_curve_lanes<Plan>(c);
             for (std::size_t i = 0; i < curve_lanes; ++i) {
                 const std::string what = "n " + std::to_string(m[i].n) + " curve " +
                                          std::to_string(k) + " (lane " + std::to_string(i) + ")";
                 expect_lane_matches_scalar<Plan>(m[i], f[i], a[i], t, what);
                 if (testing::Test::HasFatalFailure()) return t;
             }
+            // Four lanes (the first four curves), and sixteen (the eight,
+            // then the eight again in reverse order), give each curve the
+            // residues that eight give it.
+            const std::array<lane_answer, lanes::most> four = run_curve_lanes<Plan>(c, 4);
+            lane_curves doubled = c;
+            for (std::size_t i = 0; i < curve_lanes; ++i) set_lane(doubled, 15 - i, m[i], f[i]);
+            const std::array<lane_answer, lanes::most> sixteen = run_curve_lanes<Plan>(doubled, 16);
+            for (std::size_t i = 0; i < curve_lanes; ++i) {
+                if (i < 4) {
+                    EXPECT_TRUE(same_residues(four[i], a[i], m[i].n))
+                        << "n " << m[i].n << " curve " << k << ": lane " << i << " of four";
+                }
+                EXPECT_TRUE(same_residues(sixteen[i], a[i], m[i].n))
+                    << "n " << m[i].n << " curve " << k << ": lane " << i << " of sixteen";
+                EXPECT_TRUE(same_residues(sixteen[15 - i], a[i], m[i].n))
+                    << "n " << m[i].n << " curve " << k << ": lane " << 15 - i << " of sixteen";
+            }
             const std::size_t r = 1 + static_cast<std::size_t>(k) % (curve_lanes - 1);
             lane_curves rotated{};
             for (std::size_t i = 0; i < curve_lanes; ++i)
                 set_lane(rotated, (i + r) % curve_lanes, m[i], f[i]);
-            const std::array<lane_answer, curve_lanes> b = run_curve_lanes<Plan>(rotated);
+            const std::array<lane_answer, lanes::most> b = run_curve_lanes<Plan>(rotated);
             const std::size_t only = static_cast<std::size_t>(k) % curve_lanes;
             lane_curves same{};
             for (std::size_t i = 0; i < curve_lanes; ++i) set_lane(same, i, m[only], f[only]);
-            const std::array<lane_answer, curve_lanes> s = run_curve_lanes<Plan>(same);
+            const std::array<lane_answer, lanes::most> s = run_curve_lanes<Plan>(same);
             for (std::size_t i = 0; i < curve_lanes; ++i) {
                 EXPECT_TRUE(same_residues(b[(i + r) % curve_lanes], a[i], m[i].n))
                     << "n " << m[i].n << " curve " << k << ": lane " << i << " moved to lane "
