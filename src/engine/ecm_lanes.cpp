@@ -211,7 +211,7 @@ void ecm_split_lanes(const std::uint64_t* n, std::uint64_t* d, int count, int cu
     int owner[lanes::most];
     while (left > 0) {
         // The first `width` numbers still unsplit, or all of them, in turn.
-        int active[lanes::most];
+        int active[lanes::most] = {};
         int a = 0;
         while (done[first]) ++first;
         for (int i = first; i < count && a < width; ++i)
@@ -259,10 +259,10 @@ void ecm_split_lanes(const std::uint64_t* n, std::uint64_t* d, int count, int cu
 }
 
 #define FENJIE_LANE_PLAN(b1, b2)                                                                   \
-    template void ecm_lanes<ecm_plan<b1, b2>>(const lane_curves&, std::uint64_t*, std::uint64_t*,  \
-                                              std::uint64_t*, int);                                \
-    template void ecm_split_lanes<ecm_plan<b1, b2>>(const std::uint64_t*, std::uint64_t*, int,     \
-                                                    int, int);
+    template void ecm_lanes<ecm_plan<(b1), (b2)>>(const lane_curves&, std::uint64_t*,              \
+                                                  std::uint64_t*, std::uint64_t*, int);            \
+    template void ecm_split_lanes<ecm_plan<(b1), (b2)>>(const std::uint64_t*, std::uint64_t*, int, \
+                                                        int, int);
 FENJIE_LANE_PLAN(25, 1250)
 FENJIE_LANE_PLAN(40, 2000)
 FENJIE_LANE_PLAN(50, 2500)

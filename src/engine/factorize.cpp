@@ -126,14 +126,11 @@ factorization factorize_parts(std::uint64_t n, deferred_parts* later,
     // known to be), 0 if not.
     std::uint64_t composite = 0;
     if (!done && n >= trial_square) {
-        if (n == known_composite) {
-            composite = n;
-        } else if (prime_test(n)) {
+        if (n != known_composite && prime_test(n)) {
             push(f, n);
             return f;  // every earlier factor is below n: already ascending
-        } else {
-            composite = n;
         }
+        composite = n;
     }
     if (!done) done = trial_divide_fast(n, i, trial_count, push_f);
     if (done) {  // the rest is 1 or a prime above every factor found

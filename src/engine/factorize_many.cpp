@@ -51,8 +51,8 @@ void composites_of(const std::uint64_t* n, std::size_t start, std::size_t end,
     for (std::size_t i = start; i < end; ++i) known[i - start] = 0;
 #if defined(FENJIE_IFMA_LANES)
     if (!ifma_lanes_in_use()) return;
-    std::uint64_t group[fermat_width];
-    std::size_t where[fermat_width];
+    std::uint64_t group[fermat_width] = {};
+    std::size_t where[fermat_width] = {};
     int size = 0;
     auto test = [&] {
         for (int k = size; k < fermat_width; ++k) group[k] = group[0];  // a full vector

@@ -40,14 +40,15 @@ namespace fenjie {
 namespace {
 
 // The settings of the sizes to 53 bits, in lazy arithmetic, for the
-// scalar curves and the lanes alike: f.template operator()<Plan>().
+// scalar curves and the lanes alike: f.template run<Plan>() for the
+// setting of `bits`.
 template <typename F>
-std::uint64_t with_plan_to_53_bits(int bits, F&& f) {
-    if (bits <= 38) return f.template operator()<ecm_plan<25, 1250>>();
-    if (bits <= 43) return f.template operator()<ecm_plan<40, 2000>>();
-    if (bits <= 46) return f.template operator()<ecm_plan<50, 2500>>();
-    if (bits <= 51) return f.template operator()<ecm_plan<70, 3500>>();
-    return f.template operator()<ecm_plan<100, 5000>>();
+std::uint64_t with_plan_to_53_bits(int bits, const F& f) {
+    if (bits <= 38) return f.template run<ecm_plan<25, 1250>>();
+    if (bits <= 43) return f.template run<ecm_plan<40, 2000>>();
+    if (bits <= 46) return f.template run<ecm_plan<50, 2500>>();
+    if (bits <= 51) return f.template run<ecm_plan<70, 3500>>();
+    return f.template run<ecm_plan<100, 5000>>();
 }
 
 #if defined(FENJIE_IFMA_LANES)
@@ -57,12 +58,24 @@ std::uint64_t with_plan_to_53_bits(int bits, F&& f) {
 // 50 B1 on balanced products of 35 to 44 bits, and made no difference
 // above (bench/lanes, with the choice of settings changed by hand).
 template <typename F>
-std::uint64_t with_batch_plan(int bits, F&& f) {
-    if (bits <= 38) return f.template operator()<ecm_plan<25, 750>>();
-    if (bits <= 43) return f.template operator()<ecm_plan<40, 1200>>();
-    if (bits <= 46) return f.template operator()<ecm_plan<50, 1500>>();
+std::uint64_t with_batch_plan(int bits, const F& f) {
+    if (bits <= 38) return f.template run<ecm_plan<25, 750>>();
+    if (bits <= 43) return f.template run<ecm_plan<40, 1200>>();
+    if (bits <= 46) return f.template run<ecm_plan<50, 1500>>();
     return with_plan_to_53_bits(bits, f);
 }
+
+// A group of numbers of one size, split side by side in sixteen lanes.
+struct split_group {
+    const std::uint64_t* n;
+    std::uint64_t* d;
+    int count;
+    template <typename Plan>
+    std::uint64_t run() const {
+        ecm_split_lanes<Plan>(n, d, count, curves_before_rho, 16);
+        return 0;
+    }
+};
 
 // A number alone in the lanes runs several of its curves at once, which
 // pays only where it needs enough curves: from 44 bits, four at a time
@@ -71,6 +84,24 @@ std::uint64_t with_batch_plan(int bits, F&& f) {
 constexpr int lanes_alone_from = 44;
 constexpr int lanes_alone_width(int bits) { return bits < 50 ? 4 : 8; }
 #endif
+
+// One number of up to 53 bits, by the curves of its setting: in the lanes
+// where they pay, else one curve after another.
+struct split_alone {
+    std::uint64_t n;
+    int bits;
+    template <typename Plan>
+    std::uint64_t run() const {
+#if defined(FENJIE_IFMA_LANES)
+        if (n < lanes::limit && bits >= lanes_alone_from && ifma_lanes_in_use()) {
+            std::uint64_t d = 1;
+            ecm_split_lanes<Plan>(&n, &d, 1, curves_before_rho, lanes_alone_width(bits));
+            return d;
+        }
+#endif
+        return ecm_split<Plan, lazy_ops>(n, curves_before_rho);
+    }
+};
 
 }  // namespace
 
@@ -92,16 +123,13 @@ void split_many(const std::uint64_t* n, std::uint64_t* d, int count) {
     constexpr int classes = 5;
     constexpr int limit_bits[classes] = {38, 43, 46, 51, 52};
     for (int k = 0; k < classes; ++k) {
-        std::uint64_t group[max_lane_group], divisor[max_lane_group];
-        int where[max_lane_group];
+        std::uint64_t group[max_lane_group] = {}, divisor[max_lane_group] = {};
+        int where[max_lane_group] = {};
         int size = 0;
         const int low = k == 0 ? 0 : limit_bits[k - 1];
         auto run = [&] {
             if (size == 0) return;
-            with_batch_plan(limit_bits[k], [&]<typename Plan>() {
-                ecm_split_lanes<Plan>(group, divisor, size, curves_before_rho, 16);
-                return std::uint64_t{0};
-            });
+            with_batch_plan(limit_bits[k], split_group{group, divisor, size});
             for (int j = 0; j < size; ++j) d[where[j]] = divisor[j];
             size = 0;
         };
@@ -127,16 +155,7 @@ std::uint64_t split(std::uint64_t n) {
             const std::uint64_t d = hart_one_line(n);
             if (d != 1) return d;
         }
-        return with_plan_to_53_bits(bits, [&]<typename Plan>() {
-#if defined(FENJIE_IFMA_LANES)
-            if (n < lanes::limit && bits >= lanes_alone_from && ifma_lanes_in_use()) {
-                std::uint64_t d = 1;
-                ecm_split_lanes<Plan>(&n, &d, 1, curves, lanes_alone_width(bits));
-                return d;
-            }
-#endif
-            return ecm_split<Plan, lazy_ops>(n, curves);
-        });
+        return with_plan_to_53_bits(bits, split_alone{n, bits});
     }
     if (bits <= 58) return ecm_split<ecm_plan<100, 5000>, lazy_ops, cheap_curve>(n, curves);
     if (bits <= 60) return ecm_split<ecm_plan<150, 7000>, lazy_ops, cheap_curve>(n, curves);
