@@ -30,7 +30,7 @@ struct curve_start {
 };
 
 // A curve before its inverse: a24 = an / ad, and its start x = xn / xd,
-// all four forms in [0, n).  The lanes (ecm_lanes.cpp) take curves so,
+// all four forms in [0, n).  The lanes (ecm_lanes_run.hpp) take curves so,
 // projectively, and need no inverse.
 struct curve_fractions {
     std::uint64_t an, ad, xn, xd;
@@ -220,7 +220,7 @@ constexpr std::uint64_t family_first(std::uint64_t seed) { return 2 + (seed >> 4
 // a cheap first curve comes first (it splits most composite rests of
 // random numbers), and two below 54 bits, where the walk costs more
 // beside a curve and most numbers need no more than two (bench/engine_bench
-// semiprime_of_bits); the lanes take four (ecm_lanes.cpp), a curve there
+// semiprime_of_bits); the lanes take four (ecm_lanes_run.hpp), a curve there
 // costing an eighth of a round.  A table curve finds a prime about as
 // often as a curve of the family, and a few curves of 128 are little for
 // an adversary: primes that few table curves find cost their products

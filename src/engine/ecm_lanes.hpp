@@ -1,5 +1,5 @@
 // The elliptic-curve method in the AVX-512 IFMA lanes: eight curves at
-// once, each lane modulo a number of its own below 2^52 (ecm_lanes.cpp).
+// once, each lane modulo a number of its own below 2^52 (ecm_lanes_run.hpp).
 //
 // A lane runs the same two stages as ecm.hpp, with the same plans
 // (ecm_plan.hpp) and the same curves (ecm_curves.hpp), in a form that

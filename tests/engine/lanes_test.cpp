@@ -543,7 +543,7 @@ tally expect_lanes_match_scalar_stages(u64 seed, int groups, int curves) {
     return t;
 }
 
-// Every plan the lanes are built for (ecm_lanes.cpp), on moduli of every
+// Every plan the lanes are built for (ecm_lanes_to_*_bits.cpp), on moduli of every
 // size they take.  Each road
 // is taken: both arithmetics, and curves that find factors in stage 1 and
 // in stage 2 (among the points' Z too) and that find nothing.

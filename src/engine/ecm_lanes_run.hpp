@@ -1,5 +1,12 @@
-// The elliptic-curve method in the AVX-512 IFMA lanes (ecm_lanes.hpp says
-// what differs from the scalar curves, and why).
+// The elliptic-curve method in the AVX-512 IFMA lanes: the definitions of
+// ecm_lanes.hpp (which says what differs from the scalar curves, and
+// why), included by the ecm_lanes_to_*_bits.cpp files, each of which
+// compiles the settings of a few sizes, so that a build compiles them in
+// parallel: each setting is the curves in three widths and two
+// arithmetics, and all of them in one file were the longest compilation
+// of the program.
+#pragma once
+
 #include "ecm_lanes.hpp"
 
 #include <optional>
@@ -10,7 +17,7 @@
 #if defined(FENJIE_IFMA_LANES)
 
 namespace fenjie {
-namespace {
+namespace lane_detail {
 
 template <typename L>
 struct lane_point {
@@ -161,17 +168,17 @@ void run_lanes(const lane_curves& c, std::uint64_t* stage1_z, std::uint64_t* sta
         run_lanes_in<Plan, L, lanes::exact<L>>(c, stage1_z, stage2_product, shared);
 }
 
-}  // namespace
+}  // namespace lane_detail
 
 template <typename Plan>
 void ecm_lanes(const lane_curves& c, std::uint64_t* stage1_z, std::uint64_t* stage2_product,
                std::uint64_t* shared, int width) {
     if (width == lanes::x4::width)
-        run_lanes<Plan, lanes::x4>(c, stage1_z, stage2_product, shared);
+        lane_detail::run_lanes<Plan, lanes::x4>(c, stage1_z, stage2_product, shared);
     else if (width == lanes::x8::width)
-        run_lanes<Plan, lanes::x8>(c, stage1_z, stage2_product, shared);
+        lane_detail::run_lanes<Plan, lanes::x8>(c, stage1_z, stage2_product, shared);
     else
-        run_lanes<Plan, lanes::x16>(c, stage1_z, stage2_product, shared);
+        lane_detail::run_lanes<Plan, lanes::x16>(c, stage1_z, stage2_product, shared);
 }
 
 // A curve that finds every factor of n at once is taken as a failure the
@@ -257,21 +264,6 @@ void ecm_split_lanes(const std::uint64_t* n, std::uint64_t* d, int count, int cu
         }
     }
 }
-
-#define FENJIE_LANE_PLAN(b1, b2)                                                                   \
-    template void ecm_lanes<ecm_plan<(b1), (b2)>>(const lane_curves&, std::uint64_t*,              \
-                                                  std::uint64_t*, std::uint64_t*, int);            \
-    template void ecm_split_lanes<ecm_plan<(b1), (b2)>>(const std::uint64_t*, std::uint64_t*, int, \
-                                                        int, int);
-FENJIE_LANE_PLAN(25, 1250)
-FENJIE_LANE_PLAN(40, 2000)
-FENJIE_LANE_PLAN(50, 2500)
-FENJIE_LANE_PLAN(70, 3500)
-FENJIE_LANE_PLAN(100, 5000)
-FENJIE_LANE_PLAN(25, 750)
-FENJIE_LANE_PLAN(40, 1200)
-FENJIE_LANE_PLAN(50, 1500)
-#undef FENJIE_LANE_PLAN
 
 }  // namespace fenjie
 
