@@ -47,17 +47,19 @@ inline void set_lane(lane_curves& c, int lane, const montgomery& m, const curve_
 }
 
 // Precondition: the processor has AVX-512 IFMA (ifma_lanes_in_use());
-// width 4, 8 or 16.  Runs both stages of the curves of the first `width`
+// Width 4, 8 or 16.  Runs both stages of the curves of the first Width
 // lanes.  Sets stage1_z[i] to the Z that stage 1 left in lane i,
 // stage2_product[i] to the product of what stage 2 tested there, and
 // shared[i] to the gcd of their product with n[i].  The gcd of either with
 // n[i] is 1 when that stage found nothing, a proper divisor, or n[i] when
 // it found every factor at once.
-template <typename Plan>
+template <typename Plan, int Width>
 void ecm_lanes(const lane_curves& c, std::uint64_t* stage1_z, std::uint64_t* stage2_product,
-               std::uint64_t* shared, int width);
+               std::uint64_t* shared);
 
-// The most numbers ecm_split_lanes takes at once.
+// The most numbers ecm_split_lanes takes at once.  Each (Plan, Width) the
+// engine uses is compiled in one of the ecm_lanes_to_*_bits.cpp files; a
+// test that needs others includes ecm_lanes_run.hpp.
 inline constexpr int max_lane_group = 256;
 
 // Precondition: as for ecm_lanes; 1 <= count <= max_lane_group; each n[i]
@@ -65,16 +67,16 @@ inline constexpr int max_lane_group = 256;
 // d[i] to a divisor of n[i], 1 < d[i] < n[i], for every i: what
 // ecm_split<Plan, lazy_ops> (ecm.hpp) does for each, with the curves of
 // each number's own sequence run in the lanes.  Each round gives the
-// `width` lanes to the first numbers still unsplit, one curve each; with
+// Width lanes to the first numbers still unsplit, one curve each; with
 // fewer left, they share the lanes, each taking its next curves in turn,
-// so that one number alone runs `width` of its curves at once.  A number
+// so that one number alone runs Width of its curves at once.  A number
 // that has run `curves` curves is split by rho instead.
 //
-// width is the lanes a round runs: 16 (two registers of eight, which the
+// Width is the lanes a round runs: 16 (two registers of eight, which the
 // processor overlaps), 8, or 4 (half the cost of 8 on processors that
 // split 512-bit operations, for a number alone that rarely needs more
 // than four curves).
-template <typename Plan>
-void ecm_split_lanes(const std::uint64_t* n, std::uint64_t* d, int count, int curves, int width);
+template <typename Plan, int Width>
+void ecm_split_lanes(const std::uint64_t* n, std::uint64_t* d, int count, int curves);
 
 }  // namespace fenjie

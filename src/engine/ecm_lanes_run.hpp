@@ -170,15 +170,29 @@ void run_lanes(const lane_curves& c, std::uint64_t* stage1_z, std::uint64_t* sta
 
 }  // namespace lane_detail
 
-template <typename Plan>
+namespace lane_detail {
+// The lanes of each width.
+template <int Width>
+struct lanes_of;
+template <>
+struct lanes_of<4> {
+    using type = lanes::x4;
+};
+template <>
+struct lanes_of<8> {
+    using type = lanes::x8;
+};
+template <>
+struct lanes_of<16> {
+    using type = lanes::x16;
+};
+}  // namespace lane_detail
+
+template <typename Plan, int Width>
 void ecm_lanes(const lane_curves& c, std::uint64_t* stage1_z, std::uint64_t* stage2_product,
-               std::uint64_t* shared, int width) {
-    if (width == lanes::x4::width)
-        lane_detail::run_lanes<Plan, lanes::x4>(c, stage1_z, stage2_product, shared);
-    else if (width == lanes::x8::width)
-        lane_detail::run_lanes<Plan, lanes::x8>(c, stage1_z, stage2_product, shared);
-    else
-        lane_detail::run_lanes<Plan, lanes::x16>(c, stage1_z, stage2_product, shared);
+               std::uint64_t* shared) {
+    using L = typename lane_detail::lanes_of<Width>::type;
+    lane_detail::run_lanes<Plan, L>(c, stage1_z, stage2_product, shared);
 }
 
 // A curve that finds every factor of n at once is taken as a failure the
@@ -197,8 +211,9 @@ constexpr int careful_after = 3;
 // (bench/lanes); four keep what an adversary can make of the table small.
 constexpr int lane_table_curves = 4;
 
-template <typename Plan>
-void ecm_split_lanes(const std::uint64_t* n, std::uint64_t* d, int count, int curves, int width) {
+template <typename Plan, int Width>
+void ecm_split_lanes(const std::uint64_t* n, std::uint64_t* d, int count, int curves) {
+    constexpr int width = Width;
     montgomery m[max_lane_group];
     std::optional<curve_sequence> sequence[max_lane_group];
     int tried[max_lane_group];
@@ -230,7 +245,7 @@ void ecm_split_lanes(const std::uint64_t* n, std::uint64_t* d, int count, int cu
             set_lane(c, lane, m[i], f[lane]);
         }
         std::uint64_t stage1_z[lanes::most], stage2_product[lanes::most], shared[lanes::most];
-        ecm_lanes<Plan>(c, stage1_z, stage2_product, shared, width);
+        ecm_lanes<Plan, Width>(c, stage1_z, stage2_product, shared);
         for (int lane = 0; lane < width; ++lane) {
             const int i = owner[lane];
             if (done[i]) continue;  // split by an earlier lane of this round

@@ -1,23 +1,32 @@
-// The lanes' elliptic-curve settings for composites of 44 to 52 bits
-// (ecm_lanes_run.hpp says why they are compiled apart).
+// The lanes' elliptic-curve settings for composites of 47 to 52 bits, in a batch and alone
+// (ecm_lanes_run.hpp says why they are compiled apart): each setting in
+// the width its callers use (split.cpp).
 #include "ecm_lanes_run.hpp"
 
 #if defined(FENJIE_IFMA_LANES)
 
 namespace fenjie {
 
-template void ecm_lanes<ecm_plan<50, 2500>>(const lane_curves&, std::uint64_t*, std::uint64_t*,
-                                            std::uint64_t*, int);
-template void ecm_split_lanes<ecm_plan<50, 2500>>(const std::uint64_t*, std::uint64_t*, int, int,
-                                                  int);
-template void ecm_lanes<ecm_plan<70, 3500>>(const lane_curves&, std::uint64_t*, std::uint64_t*,
-                                            std::uint64_t*, int);
-template void ecm_split_lanes<ecm_plan<70, 3500>>(const std::uint64_t*, std::uint64_t*, int, int,
-                                                  int);
-template void ecm_lanes<ecm_plan<100, 5000>>(const lane_curves&, std::uint64_t*, std::uint64_t*,
-                                             std::uint64_t*, int);
-template void ecm_split_lanes<ecm_plan<100, 5000>>(const std::uint64_t*, std::uint64_t*, int, int,
-                                                   int);
+template void ecm_lanes<ecm_plan<70, 3500>, 16>(const lane_curves&, std::uint64_t*, std::uint64_t*,
+                                                std::uint64_t*);
+template void ecm_split_lanes<ecm_plan<70, 3500>, 16>(const std::uint64_t*, std::uint64_t*, int,
+                                                      int);
+template void ecm_lanes<ecm_plan<70, 3500>, 4>(const lane_curves&, std::uint64_t*, std::uint64_t*,
+                                               std::uint64_t*);
+template void ecm_split_lanes<ecm_plan<70, 3500>, 4>(const std::uint64_t*, std::uint64_t*, int,
+                                                     int);
+template void ecm_lanes<ecm_plan<70, 3500>, 8>(const lane_curves&, std::uint64_t*, std::uint64_t*,
+                                               std::uint64_t*);
+template void ecm_split_lanes<ecm_plan<70, 3500>, 8>(const std::uint64_t*, std::uint64_t*, int,
+                                                     int);
+template void ecm_lanes<ecm_plan<100, 5000>, 16>(const lane_curves&, std::uint64_t*, std::uint64_t*,
+                                                 std::uint64_t*);
+template void ecm_split_lanes<ecm_plan<100, 5000>, 16>(const std::uint64_t*, std::uint64_t*, int,
+                                                       int);
+template void ecm_lanes<ecm_plan<100, 5000>, 8>(const lane_curves&, std::uint64_t*, std::uint64_t*,
+                                                std::uint64_t*);
+template void ecm_split_lanes<ecm_plan<100, 5000>, 8>(const std::uint64_t*, std::uint64_t*, int,
+                                                      int);
 
 }  // namespace fenjie
 

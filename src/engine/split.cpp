@@ -62,7 +62,8 @@ std::uint64_t with_batch_plan(int bits, const F& f) {
     if (bits <= 38) return f.template run<ecm_plan<25, 750>>();
     if (bits <= 43) return f.template run<ecm_plan<40, 1200>>();
     if (bits <= 46) return f.template run<ecm_plan<50, 1500>>();
-    return with_plan_to_53_bits(bits, f);
+    if (bits <= 51) return f.template run<ecm_plan<70, 3500>>();  // as with_plan_to_53_bits
+    return f.template run<ecm_plan<100, 5000>>();
 }
 
 // A group of numbers of one size, split side by side in sixteen lanes.
@@ -72,33 +73,36 @@ struct split_group {
     int count;
     template <typename Plan>
     std::uint64_t run() const {
-        ecm_split_lanes<Plan>(n, d, count, curves_before_rho, 16);
+        ecm_split_lanes<Plan, 16>(n, d, count, curves_before_rho);
         return 0;
     }
 };
 
 // A number alone in the lanes runs several of its curves at once, which
 // pays only where it needs enough curves: from 44 bits, four at a time
-// (four lanes cost about half of eight) and from 50 bits eight
-// (bench/lanes 40 44 46 48 50 52, one number at a time).
+// (four lanes cost about half of eight), and from 50 bits eight
+// (bench/lanes 40 44 46 48 50 52, one number at a time).  The settings are
+// those of with_plan_to_53_bits for these sizes.
 constexpr int lanes_alone_from = 44;
-constexpr int lanes_alone_width(int bits) { return bits < 50 ? 4 : 8; }
+std::uint64_t split_alone_in_lanes(std::uint64_t n, int bits) {
+    std::uint64_t d = 1;
+    if (bits <= 46)
+        ecm_split_lanes<ecm_plan<50, 2500>, 4>(&n, &d, 1, curves_before_rho);
+    else if (bits < 50)
+        ecm_split_lanes<ecm_plan<70, 3500>, 4>(&n, &d, 1, curves_before_rho);
+    else if (bits <= 51)
+        ecm_split_lanes<ecm_plan<70, 3500>, 8>(&n, &d, 1, curves_before_rho);
+    else
+        ecm_split_lanes<ecm_plan<100, 5000>, 8>(&n, &d, 1, curves_before_rho);
+    return d;
+}
 #endif
 
-// One number of up to 53 bits, by the curves of its setting: in the lanes
-// where they pay, else one curve after another.
+// One number of up to 53 bits, one curve after another.
 struct split_alone {
     std::uint64_t n;
-    int bits;
     template <typename Plan>
     std::uint64_t run() const {
-#if defined(FENJIE_IFMA_LANES)
-        if (n < lanes::limit && bits >= lanes_alone_from && ifma_lanes_in_use()) {
-            std::uint64_t d = 1;
-            ecm_split_lanes<Plan>(&n, &d, 1, curves_before_rho, lanes_alone_width(bits));
-            return d;
-        }
-#endif
         return ecm_split<Plan, lazy_ops>(n, curves_before_rho);
     }
 };
@@ -155,7 +159,11 @@ std::uint64_t split(std::uint64_t n) {
             const std::uint64_t d = hart_one_line(n);
             if (d != 1) return d;
         }
-        return with_plan_to_53_bits(bits, split_alone{n, bits});
+#if defined(FENJIE_IFMA_LANES)
+        if (n < lanes::limit && bits >= lanes_alone_from && ifma_lanes_in_use())
+            return split_alone_in_lanes(n, bits);
+#endif
+        return with_plan_to_53_bits(bits, split_alone{n});
     }
     if (bits <= 58) return ecm_split<ecm_plan<100, 5000>, lazy_ops, cheap_curve>(n, curves);
     if (bits <= 60) return ecm_split<ecm_plan<150, 7000>, lazy_ops, cheap_curve>(n, curves);

@@ -40,7 +40,7 @@
 #include "balanced_semiprimes.hpp"
 #include "code_paths.hpp"
 #include "ecm.hpp"
-#include "ecm_lanes.hpp"
+#include "ecm_lanes_run.hpp"  // every setting in every width, not only those the engine compiles
 #include "ecm_plan.hpp"
 #include "hard_cases.hpp"
 #include "ifma_lanes.hpp"
@@ -397,7 +397,12 @@ constexpr std::size_t curve_lanes = 8;
 template <typename Plan>
 std::array<lane_answer, lanes::most> run_curve_lanes(const lane_curves& c, int width = 8) {
     u64 z[lanes::most] = {}, product[lanes::most] = {}, shared[lanes::most] = {};
-    fenjie::ecm_lanes<Plan>(c, z, product, shared, width);
+    if (width == 4)
+        fenjie::ecm_lanes<Plan, 4>(c, z, product, shared);
+    else if (width == 8)
+        fenjie::ecm_lanes<Plan, 8>(c, z, product, shared);
+    else
+        fenjie::ecm_lanes<Plan, 16>(c, z, product, shared);
     std::array<lane_answer, lanes::most> a{};
     for (std::size_t i = 0; i < lanes::most; ++i) a[i] = {z[i], product[i]};
     return a;
