@@ -53,7 +53,9 @@ inline void set_lane(lane_curves& c, int lane, const montgomery& m, const curve_
 // shared[i] to the gcd of their product with n[i].  The gcd of either with
 // n[i] is 1 when that stage found nothing, a proper divisor, or n[i] when
 // it found every factor at once.
-template <typename Plan, int Width>
+//
+// Every modulus has LeastBits to MostBits bits (1 to 52 for any).
+template <typename Plan, int Width, int LeastBits = 1, int MostBits = 52>
 void ecm_lanes(const lane_curves& c, std::uint64_t* stage1_z, std::uint64_t* stage2_product,
                std::uint64_t* shared);
 
@@ -76,7 +78,8 @@ inline constexpr int max_lane_group = 256;
 // processor overlaps), 8, or 4 (half the cost of 8 on processors that
 // split 512-bit operations, for a number alone that rarely needs more
 // than four curves).
-template <typename Plan, int Width>
+// Each n[i] has LeastBits to MostBits bits.
+template <typename Plan, int Width, int LeastBits, int MostBits>
 void ecm_split_lanes(const std::uint64_t* n, std::uint64_t* d, int count, int curves);
 
 }  // namespace fenjie

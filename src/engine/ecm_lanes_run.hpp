@@ -156,16 +156,25 @@ template <typename Plan, typename L, typename Ops>
     L::store(shared, lanes::gcd<L>(n, Ops::mul(p.z, product, m)));
 }
 
-// The same, in the laziest arithmetic every lane's modulus allows.
-template <typename Plan, typename L>
+// The same, in the laziest arithmetic every lane's modulus allows.  The
+// moduli have LeastBits to MostBits bits, so that only the arithmetics
+// they can need are compiled: half lazy serves moduli of up to 50 bits.
+template <typename Plan, typename L, int LeastBits, int MostBits>
 void run_lanes(const lane_curves& c, std::uint64_t* stage1_z, std::uint64_t* stage2_product,
                std::uint64_t* shared) {
-    std::uint64_t largest = 0;
-    for (int i = 0; i < L::width; ++i) largest = c.n[i] > largest ? c.n[i] : largest;
-    if (largest < lanes::half_lazy_limit)
+    static_assert(std::uint64_t{1} << 50 == lanes::half_lazy_limit);
+    if constexpr (MostBits <= 50) {
         run_lanes_in<Plan, L, lanes::half_lazy<L>>(c, stage1_z, stage2_product, shared);
-    else
+    } else if constexpr (LeastBits > 50) {
         run_lanes_in<Plan, L, lanes::exact<L>>(c, stage1_z, stage2_product, shared);
+    } else {
+        std::uint64_t largest = 0;
+        for (int i = 0; i < L::width; ++i) largest = c.n[i] > largest ? c.n[i] : largest;
+        if (largest < lanes::half_lazy_limit)
+            run_lanes_in<Plan, L, lanes::half_lazy<L>>(c, stage1_z, stage2_product, shared);
+        else
+            run_lanes_in<Plan, L, lanes::exact<L>>(c, stage1_z, stage2_product, shared);
+    }
 }
 
 }  // namespace lane_detail
@@ -188,11 +197,11 @@ struct lanes_of<16> {
 };
 }  // namespace lane_detail
 
-template <typename Plan, int Width>
+template <typename Plan, int Width, int LeastBits, int MostBits>
 void ecm_lanes(const lane_curves& c, std::uint64_t* stage1_z, std::uint64_t* stage2_product,
                std::uint64_t* shared) {
     using L = typename lane_detail::lanes_of<Width>::type;
-    lane_detail::run_lanes<Plan, L>(c, stage1_z, stage2_product, shared);
+    lane_detail::run_lanes<Plan, L, LeastBits, MostBits>(c, stage1_z, stage2_product, shared);
 }
 
 // A curve that finds every factor of n at once is taken as a failure the
@@ -211,7 +220,7 @@ constexpr int careful_after = 3;
 // (bench/lanes); four keep what an adversary can make of the table small.
 constexpr int lane_table_curves = 4;
 
-template <typename Plan, int Width>
+template <typename Plan, int Width, int LeastBits, int MostBits>
 void ecm_split_lanes(const std::uint64_t* n, std::uint64_t* d, int count, int curves) {
     constexpr int width = Width;
     montgomery m[max_lane_group];
@@ -245,7 +254,7 @@ void ecm_split_lanes(const std::uint64_t* n, std::uint64_t* d, int count, int cu
             set_lane(c, lane, m[i], f[lane]);
         }
         std::uint64_t stage1_z[lanes::most], stage2_product[lanes::most], shared[lanes::most];
-        ecm_lanes<Plan, Width>(c, stage1_z, stage2_product, shared);
+        ecm_lanes<Plan, Width, LeastBits, MostBits>(c, stage1_z, stage2_product, shared);
         for (int lane = 0; lane < width; ++lane) {
             const int i = owner[lane];
             if (done[i]) continue;  // split by an earlier lane of this round

@@ -1,32 +1,22 @@
 // The lanes' elliptic-curve settings for composites of 47 to 52 bits, in a batch and alone
 // (ecm_lanes_run.hpp says why they are compiled apart): each setting in
-// the width its callers use (split.cpp).
+// the width its callers use, for the sizes they give it (split.cpp).
 #include "ecm_lanes_run.hpp"
 
 #if defined(FENJIE_IFMA_LANES)
 
 namespace fenjie {
 
-template void ecm_lanes<ecm_plan<70, 3500>, 16>(const lane_curves&, std::uint64_t*, std::uint64_t*,
-                                                std::uint64_t*);
-template void ecm_split_lanes<ecm_plan<70, 3500>, 16>(const std::uint64_t*, std::uint64_t*, int,
-                                                      int);
-template void ecm_lanes<ecm_plan<70, 3500>, 4>(const lane_curves&, std::uint64_t*, std::uint64_t*,
-                                               std::uint64_t*);
-template void ecm_split_lanes<ecm_plan<70, 3500>, 4>(const std::uint64_t*, std::uint64_t*, int,
-                                                     int);
-template void ecm_lanes<ecm_plan<70, 3500>, 8>(const lane_curves&, std::uint64_t*, std::uint64_t*,
-                                               std::uint64_t*);
-template void ecm_split_lanes<ecm_plan<70, 3500>, 8>(const std::uint64_t*, std::uint64_t*, int,
-                                                     int);
-template void ecm_lanes<ecm_plan<100, 5000>, 16>(const lane_curves&, std::uint64_t*, std::uint64_t*,
-                                                 std::uint64_t*);
-template void ecm_split_lanes<ecm_plan<100, 5000>, 16>(const std::uint64_t*, std::uint64_t*, int,
-                                                       int);
-template void ecm_lanes<ecm_plan<100, 5000>, 8>(const lane_curves&, std::uint64_t*, std::uint64_t*,
-                                                std::uint64_t*);
-template void ecm_split_lanes<ecm_plan<100, 5000>, 8>(const std::uint64_t*, std::uint64_t*, int,
-                                                      int);
+template void ecm_split_lanes<ecm_plan<70, 3500>, 16, 47, 51>(const std::uint64_t*, std::uint64_t*,
+                                                              int, int);
+template void ecm_split_lanes<ecm_plan<70, 3500>, 4, 47, 49>(const std::uint64_t*, std::uint64_t*,
+                                                             int, int);
+template void ecm_split_lanes<ecm_plan<70, 3500>, 8, 50, 51>(const std::uint64_t*, std::uint64_t*,
+                                                             int, int);
+template void ecm_split_lanes<ecm_plan<100, 5000>, 16, 52, 52>(const std::uint64_t*, std::uint64_t*,
+                                                               int, int);
+template void ecm_split_lanes<ecm_plan<100, 5000>, 8, 52, 52>(const std::uint64_t*, std::uint64_t*,
+                                                              int, int);
 
 }  // namespace fenjie
 

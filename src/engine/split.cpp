@@ -57,13 +57,15 @@ std::uint64_t with_plan_to_53_bits(int bits, const F& f) {
 // inverse, ecm_lanes.hpp), so that a shorter one pays: B2 = 30 B1 beat
 // 50 B1 on balanced products of 35 to 44 bits, and made no difference
 // above (bench/lanes, with the choice of settings changed by hand).
+// f.template run<Plan, LeastBits, MostBits>() for the setting of `bits`
+// and the sizes it serves (a batch takes numbers of more than 34 bits).
 template <typename F>
 std::uint64_t with_batch_plan(int bits, const F& f) {
-    if (bits <= 38) return f.template run<ecm_plan<25, 750>>();
-    if (bits <= 43) return f.template run<ecm_plan<40, 1200>>();
-    if (bits <= 46) return f.template run<ecm_plan<50, 1500>>();
-    if (bits <= 51) return f.template run<ecm_plan<70, 3500>>();  // as with_plan_to_53_bits
-    return f.template run<ecm_plan<100, 5000>>();
+    if (bits <= 38) return f.template run<ecm_plan<25, 750>, 35, 38>();
+    if (bits <= 43) return f.template run<ecm_plan<40, 1200>, 39, 43>();
+    if (bits <= 46) return f.template run<ecm_plan<50, 1500>, 44, 46>();
+    if (bits <= 51) return f.template run<ecm_plan<70, 3500>, 47, 51>();  // as with_plan_to_53_bits
+    return f.template run<ecm_plan<100, 5000>, 52, 52>();
 }
 
 // A group of numbers of one size, split side by side in sixteen lanes.
@@ -71,9 +73,9 @@ struct split_group {
     const std::uint64_t* n;
     std::uint64_t* d;
     int count;
-    template <typename Plan>
+    template <typename Plan, int LeastBits, int MostBits>
     std::uint64_t run() const {
-        ecm_split_lanes<Plan, 16>(n, d, count, curves_before_rho);
+        ecm_split_lanes<Plan, 16, LeastBits, MostBits>(n, d, count, curves_before_rho);
         return 0;
     }
 };
@@ -87,13 +89,13 @@ constexpr int lanes_alone_from = 44;
 std::uint64_t split_alone_in_lanes(std::uint64_t n, int bits) {
     std::uint64_t d = 1;
     if (bits <= 46)
-        ecm_split_lanes<ecm_plan<50, 2500>, 4>(&n, &d, 1, curves_before_rho);
+        ecm_split_lanes<ecm_plan<50, 2500>, 4, 44, 46>(&n, &d, 1, curves_before_rho);
     else if (bits < 50)
-        ecm_split_lanes<ecm_plan<70, 3500>, 4>(&n, &d, 1, curves_before_rho);
+        ecm_split_lanes<ecm_plan<70, 3500>, 4, 47, 49>(&n, &d, 1, curves_before_rho);
     else if (bits <= 51)
-        ecm_split_lanes<ecm_plan<70, 3500>, 8>(&n, &d, 1, curves_before_rho);
+        ecm_split_lanes<ecm_plan<70, 3500>, 8, 50, 51>(&n, &d, 1, curves_before_rho);
     else
-        ecm_split_lanes<ecm_plan<100, 5000>, 8>(&n, &d, 1, curves_before_rho);
+        ecm_split_lanes<ecm_plan<100, 5000>, 8, 52, 52>(&n, &d, 1, curves_before_rho);
     return d;
 }
 #endif
