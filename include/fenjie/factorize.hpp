@@ -67,7 +67,8 @@ bool is_prime(std::uint64_t n);
 // same answers, in the same order.  Given several numbers of similar size
 // at once, the engine can work on them side by side in the processor's
 // vector lanes (code_path below), which costs less than one after another.
-// n and out may not overlap; count = 0 does nothing.  Like factorize, it
+// n and out may not overlap; count = 0 does nothing, and one number costs
+// what factorize costs.  Like factorize, it
 // allocates nothing (it keeps its working tables, some tens of kilobytes,
 // on the stack) and may be called from any number of threads.  The gain
 // is in the composites below 2^52 that need the elliptic-curve method:

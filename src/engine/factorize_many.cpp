@@ -79,6 +79,10 @@ void composites_of(const std::uint64_t* n, std::size_t start, std::size_t end,
 void factorize_many(const std::uint64_t* n, std::size_t count, factorization* out) {
     for (std::size_t start = 0; start < count; start += numbers_a_batch) {
         const std::size_t end = std::min(count, start + numbers_a_batch);
+        if (end - start == 1) {  // nothing to work on side by side
+            out[start] = factorize(n[start]);
+            continue;
+        }
         batch_parts later;
         std::uint64_t known[numbers_a_batch];
         composites_of(n, start, end, known);

@@ -92,10 +92,7 @@ void answers::write_all() {
 void answers::write_held() {
     held_numbers& h = *held_;
     if (held_count_ == 0) return;
-    if (held_count_ == 1)
-        h.f[0] = factorize(h.number[0]);
-    else
-        factorize_many(h.number, held_count_, h.f);
+    factorize_many(h.number, held_count_, h.f);
     for (std::size_t i = 0; i < held_count_; ++i) write_(h.number[i], h.f[i]);
     held_count_ = 0;
 }
@@ -193,10 +190,7 @@ bool answers::work_once(std::uint64_t most) {
             index[count] = i;
             number[count++] = s.number;
         }
-        if (count == 1)
-            f[0] = factorize(number[0]);
-        else
-            factorize_many(number, count, f);
+        factorize_many(number, count, f);
         for (std::size_t k = 0; k < count; ++k) {
             const std::uint64_t i = index[k];
             slot& s = ring_[i & mask_];
