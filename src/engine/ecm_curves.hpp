@@ -220,12 +220,12 @@ constexpr std::uint64_t family_first(std::uint64_t seed) { return 2 + (seed >> 4
 // a cheap first curve comes first (it splits most composite rests of
 // random numbers), and two below 54 bits, where the walk costs more
 // beside a curve and most numbers need no more than two (bench/engine_bench
-// semiprime_of_bits); the lanes take four (ecm_lanes_run.hpp), a curve there
-// costing an eighth of a round.  A table curve finds a prime about as
-// often as a curve of the family, and a few curves of 128 are little for
-// an adversary: primes that few table curves find cost their products
-// those curves at most (bench/adversary --table).  At most eight, half a
-// round of the lanes at worst.
+// semiprime_of_bits); the lanes take four (ecm_lanes_run.hpp), a curve
+// there costing a sixteenth of a round in a batch.  A table curve finds a
+// prime about as often as a curve of the family, and a few curves of 128
+// are little for an adversary: primes that few table curves find cost
+// their products those curves at most (bench/adversary --table).  At most
+// eight, half a round of a batch at worst.
 inline constexpr int max_table_count = 8;
 inline curve_fractions table_curve_fractions(const montgomery& m, std::uint64_t seed, int k) {
     const std::uint64_t i = (seed + static_cast<std::uint64_t>(k)) % torsion_curve_count;

@@ -205,19 +205,21 @@ void ecm_lanes(const lane_curves& c, std::uint64_t* stage1_z, std::uint64_t* sta
 }
 
 // A curve that finds every factor of n at once is taken as a failure the
-// first times: a lane's next curve, one eighth of a round, costs much
-// less than the scalar careful run that would separate them, and usually
-// finds one factor alone.  Only the numbers whose curves keep finding
-// everything (a product of primes whose curves' orders are all smooth)
-// get the careful run, from this many such curves on (bench/lanes).
+// first times: a lane's next curve, a sixteenth of a round in a batch (a
+// quarter or an eighth for a number alone), costs much less than the
+// scalar careful run that would separate them, and usually finds one
+// factor alone.  Only the numbers whose curves keep finding everything (a
+// product of primes whose curves' orders are all smooth) get the careful
+// run, from this many such curves on (bench/lanes).
 constexpr int careful_after = 3;
 
 // How many of a number's first curves come from the table of curves with
 // torsion Z/2 x Z/8, before the family's: they cost no walk on the
-// auxiliary curve (ecm_curves.hpp), which beside a curve in the lanes, an
-// eighth of a round, costs much more than beside a scalar one.  Four beat
-// two on balanced products of 36 to 48 bits, and six gained little more
-// (bench/lanes); four keep what an adversary can make of the table small.
+// auxiliary curve (ecm_curves.hpp), which beside a curve in the lanes, a
+// sixteenth of a round in a batch, costs much more than beside a scalar
+// one.  Four beat two on balanced products of 36 to 48 bits, and six gained
+// little more (bench/lanes); four keep what an adversary can make of the
+// table small.
 constexpr int lane_table_curves = 4;
 
 template <typename Plan, int Width, int LeastBits, int MostBits>
