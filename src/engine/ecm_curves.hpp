@@ -246,21 +246,10 @@ public:
 
     curve_start next() { return start_from_fractions(next_fractions(), m_); }
 
-    // The next curve before its inverse.
-    curve_fractions next_fractions() {
-        const int k = count_++;
-        if (k < table_count_) return table_curve_fractions(m_, seed_, k);
-        if (k == table_count_) {
-            const family_pair first = family_multiple_pair(family_first(seed_), m_);
-            q_ = first.q;
-            next_ = first.next;
-        } else {
-            const family_point after = family_add_p0(next_, q_, m_);
-            q_ = next_;
-            next_ = after;
-        }
-        return family_fractions(q_, m_);
-    }
+    // The next curve before its inverse.  Compiled once, in
+    // ecm_curves.cpp, rather than in every file of curve settings: a call
+    // beside a curve's thousands of products costs nothing.
+    curve_fractions next_fractions();
 
 private:
     const montgomery& m_;
