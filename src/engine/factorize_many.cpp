@@ -17,7 +17,7 @@ namespace fenjie {
 namespace {
 
 // The numbers taken into one batch of the lanes.  Each sets aside at most
-// one part: the parts set aside are above 2^34 (splits_in_batch) and
+// one part: the parts set aside are above 2^38 (splits_in_batch) and
 // multiply to a divisor of the number, below 2^64.  The more parts of a
 // size, the fewer rounds run with lanes shared by the last few: 256 beat
 // 64 on balanced products of 36 to 52 bits (bench/lanes), and keep the

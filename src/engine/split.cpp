@@ -6,6 +6,7 @@
 #include "code_path.hpp"
 #include "ecm_lanes.hpp"
 #include "ecm_settings.hpp"
+#include "hart_lanes.hpp"
 #include "hart_one_line.hpp"
 #include "ifma_lanes.hpp"
 
@@ -22,6 +23,8 @@ namespace fenjie {
 //   steps run out without a divisor, ECM with the bounds of 35 bits takes
 //   over, which on those numbers costs less than rho with batches of 16
 //   steps a gcd did (bench/adversary --hart 34 times every one of them).
+//   Where the processor has the lanes, Hart's method runs in them instead,
+//   up to 48 bits and with many more steps (hart_lanes_to, below).
 // - Above, ECM, whose best B1 grows with n; each setting is within a few
 //   per cent of the best for its sizes.  From 54 bits the settings were
 //   also measured on the composite rests of random 63-bit numbers, whose
@@ -58,10 +61,9 @@ std::uint64_t with_plan_to_53_bits(int bits, const F& f) {
 // 50 B1 on balanced products of 35 to 44 bits, and made no difference
 // above (bench/lanes, with the choice of settings changed by hand).
 // f.template run<Plan, LeastBits, MostBits>() for the setting of `bits`
-// and the sizes it serves (a batch takes numbers of more than 34 bits).
+// and the sizes it serves (a batch takes numbers from batch_from_bits).
 template <typename F>
 std::uint64_t with_batch_plan(int bits, const F& f) {
-    if (bits <= 38) return f.template run<ecm_plan<25, 750>, 35, 38>();
     if (bits <= 43) return f.template run<ecm_plan<40, 1200>, 39, 43>();
     if (bits <= 46) return f.template run<ecm_plan<50, 1500>, 44, 46>();
     if (bits <= 51) return f.template run<ecm_plan<70, 3500>, 47, 51>();  // as with_plan_to_53_bits
@@ -79,6 +81,18 @@ struct split_group {
         return 0;
     }
 };
+
+// Hart's method in the lanes takes eight steps for little more than one
+// scalar step costs, so that it beats ECM, one number at a time, up to
+// 48 bits, with steps enough that few numbers are left to the curves
+// (bench/lanes, one number at a time).
+constexpr int hart_lanes_to = 48;
+constexpr int hart_lanes_steps = 1 << 15;
+
+// A batch gives its numbers from 39 bits to the lanes' curves, side by
+// side; up to 38 bits Hart's method in the lanes, one number at a time,
+// costs less (bench/lanes: the columns of one number and of a batch).
+constexpr int batch_from_bits = 39;
 
 // A number alone in the lanes runs several of its curves at once, which
 // pays only where it needs enough curves: from 44 bits, four at a time
@@ -114,7 +128,7 @@ struct split_alone {
 bool splits_in_batch(std::uint64_t n) {
 #if defined(FENJIE_IFMA_LANES)
     const int bits = static_cast<int>(std::bit_width(n));
-    return bits > 34 && n < lanes::limit && ifma_lanes_in_use();
+    return bits >= batch_from_bits && n < lanes::limit && ifma_lanes_in_use();
 #else
     (void)n;
     return false;
@@ -126,8 +140,8 @@ void split_many(const std::uint64_t* n, std::uint64_t* d, int count) {
     // By setting: each run of the lanes takes the numbers of one, sixteen
     // at a time, which beat eight on balanced products of 36 to 52 bits
     // (bench/lanes).
-    constexpr int classes = 5;
-    constexpr int limit_bits[classes] = {38, 43, 46, 51, 52};
+    constexpr int classes = 4;
+    constexpr int limit_bits[classes] = {43, 46, 51, 52};
     for (int k = 0; k < classes; ++k) {
         std::uint64_t group[max_lane_group] = {}, divisor[max_lane_group] = {};
         int where[max_lane_group] = {};
@@ -157,7 +171,15 @@ std::uint64_t split(std::uint64_t n) {
     const int bits = static_cast<int>(std::bit_width(n));
     constexpr int curves = curves_before_rho;
     if (bits <= 53) {
-        if (bits <= 34) {
+        bool hart_tried = false;
+#if defined(FENJIE_IFMA_LANES)
+        if (bits <= hart_lanes_to && ifma_lanes_in_use()) {
+            const std::uint64_t d = hart_lanes(n, hart_lanes_steps);
+            if (d != 1) return d;
+            hart_tried = true;
+        }
+#endif
+        if (bits <= 34 && !hart_tried) {
             const std::uint64_t d = hart_one_line(n);
             if (d != 1) return d;
         }

@@ -1,12 +1,17 @@
 // Hart's one-line method on balanced products of the sizes it serves, and
-// at its limit.
+// at its limit; and the same method in the AVX-512 lanes against an exact
+// search.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <numeric>
 #include <random>
 #include <vector>
 
 #include "balanced_semiprimes.hpp"
+#include "code_paths.hpp"
+#include "hart_lanes.hpp"
 #include "hart_one_line.hpp"
 #include "reference.hpp"
 
@@ -15,6 +20,7 @@ namespace {
 using namespace fenjie;
 using fenjie_test::balanced_semiprimes;
 using u64 = std::uint64_t;
+using fenjie_test::u128;
 
 // Hart's method returns proper divisors or, when its steps run out, 1; on
 // balanced products of the sizes it serves it nearly always finds one
@@ -63,6 +69,66 @@ TEST(Hart, FindsNearSquaresByFermatsStep) {
             }
         }
     }
+}
+
+// Hart's steps in exact 128-bit arithmetic: the first step i <= steps at
+// which s = ceil(sqrt(M n i)) leaves a square s^2 - M n i = t^2 with
+// gcd(s - t, n) a proper divisor, or 0.
+int first_step_that_splits(u64 n, int steps) {
+    for (int i = 1; i <= steps; ++i) {
+        const u128 x = static_cast<u128>(hart_multiplier * n) * static_cast<u64>(i);
+        u64 s = static_cast<u64>(std::sqrt(static_cast<double>(x)));
+        while (static_cast<u128>(s) * s < x) ++s;
+        while (static_cast<u128>(s - 1) * (s - 1) >= x) --s;
+        const u64 m = static_cast<u64>(static_cast<u128>(s) * s - x);
+        u64 t = static_cast<u64>(std::sqrt(static_cast<double>(m)));
+        while (t * t > m) --t;
+        while ((t + 1) * (t + 1) <= m) ++t;
+        if (t * t != m) continue;
+        const u64 d = std::gcd(s - t, n);
+        if (d != 1 && d != n) return i;
+    }
+    return 0;
+}
+
+bool lanes_missing() { return fenjie::best_code_path() == fenjie::code_path::portable; }
+
+// The lanes find a divisor wherever the exact search finds one within the
+// steps given, and return only proper divisors, on balanced products from
+// 30 bits to 52, where M n i passes 2^64 after the first few hundred
+// steps.  A few steps in 10^4 may be missed where sqrt(M n i) lies that
+// close to an integer (hart_lanes.cpp), so one miss in all is allowed; a
+// wrong step, a lane out of place or a wrong wrap would miss many.
+TEST(HartLanes, FindWhatTheExactStepsFind) {
+    if (lanes_missing()) GTEST_SKIP() << fenjie_test::lacking(fenjie::code_path::avx512_ifma);
+    std::mt19937_64 rng(83);
+    constexpr int steps = 3000;  // past the table of roots, and not a multiple of 8
+    int misses = 0, found = 0;
+    for (const int bits : {30, 34, 38, 42, 46, 50, 52}) {
+        for (const u64 n : balanced_semiprimes(bits, 40, rng)) {
+            const u64 d = hart_lanes(n, steps);
+            ASSERT_TRUE(d == 1 || (d > 1 && d < n && n % d == 0)) << n << " gave " << d;
+            const int first = first_step_that_splits(n, steps);
+            if (first != 0 && d == 1) ++misses;
+            found += first != 0;
+        }
+    }
+    EXPECT_LE(misses, 1);
+    EXPECT_GT(found, 100);  // most of the 280: the check has something to check
+}
+
+// Near-squares by Fermat's step, the product that Hart's scalar steps leave
+// to the curves after 2,610 steps, and the largest n the lanes take.
+TEST(HartLanes, FindNearSquaresAndLateSteps) {
+    if (lanes_missing()) GTEST_SKIP() << fenjie_test::lacking(fenjie::code_path::avx512_ifma);
+    EXPECT_EQ(hart_lanes(u64{52889} * 52951, 8), 52889u);
+    ASSERT_EQ(first_step_that_splits(u64{114277} * 122753, 4096), 2610);
+    EXPECT_EQ(hart_lanes(u64{114277} * 122753, 2048), 1u);
+    const u64 d = hart_lanes(u64{114277} * 122753, 2616);
+    EXPECT_TRUE(d == 114277 || d == 122753) << d;
+    const u64 largest = (u64{1} << 52) - 1;  // 3 * 5 * 53 * 157 * 1613 * 2731 * 8191
+    const u64 e = hart_lanes(largest, hart_lanes_most_steps);
+    EXPECT_TRUE(e > 1 && e < largest && largest % e == 0) << e;
 }
 
 }  // namespace

@@ -563,7 +563,6 @@ TEST_F(Lanes, EachLaneFindsWhatTheScalarStagesFind) {
     run.template operator()<ecm_plan<50, 2500>>(3);
     run.template operator()<ecm_plan<70, 3500>>(4);
     run.template operator()<ecm_plan<100, 5000>>(5);
-    run.template operator()<ecm_plan<25, 750>>(6);
     run.template operator()<ecm_plan<40, 1200>>(7);
     run.template operator()<ecm_plan<50, 1500>>(8);
     EXPECT_GT(total.lazy_groups, 0);
