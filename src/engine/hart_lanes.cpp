@@ -48,7 +48,8 @@ template <bool Tabled>
     const std::uint64_t step = hart_multiplier * n;  // < 2^61
     const __m512d root_step = _mm512_set1_pd(std::sqrt(static_cast<double>(step)));
     const __m512i one = _mm512_set1_epi64(1);
-    const __m512i x_advance = _mm512_set1_epi64(static_cast<long long>(8 * step));
+    const std::uint64_t advance = 8 * step;  // modulo 2^64, as x is kept
+    const __m512i x_advance = _mm512_set1_epi64(static_cast<long long>(advance));
     const __m512d i_advance = _mm512_set1_pd(8.0);
     const __m512i lane = _mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0);
     const __m512i i_first = _mm512_add_epi64(_mm512_set1_epi64(first), lane);
