@@ -10,7 +10,7 @@
 #include "code_path.hpp"
 #include "factorize_parts.hpp"
 #include "fermat_lanes.hpp"
-#include "ifma_lanes.hpp"
+#include "lane_bounds.hpp"
 #include "split.hpp"
 
 namespace fenjie {

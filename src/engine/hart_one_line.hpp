@@ -17,6 +17,7 @@
 // multipliers 240 and 960 came out close to 480, which was kept.
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -43,7 +44,10 @@ inline constexpr std::uint64_t hart_limit = std::uint64_t{1} << 52;
 namespace hart_detail {
 
 // sqrt(i) for i <= hart_steps, each within an ulp or two, by Newton's
-// iteration from above, at compile time.
+// iteration from above, at compile time.  It starts from the least power
+// of two whose square is at least i, within a factor of two of the root,
+// so that a few steps reach it (every translation unit that includes this
+// evaluates the table).
 struct root_table {
     double root[hart_steps + 1];
 };
@@ -51,7 +55,7 @@ constexpr root_table make_roots() {
     root_table t{};
     for (int i = 1; i <= hart_steps; ++i) {
         const double v = i;
-        double y = v;
+        double y = static_cast<double>(1 << ((std::bit_width(static_cast<unsigned>(i)) + 1) / 2));
         for (int k = 0; k < 64; ++k) {
             const double next = (y + v / y) / 2;
             if (next >= y) break;

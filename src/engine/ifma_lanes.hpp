@@ -24,8 +24,9 @@
 // -Wuninitialized reports.
 #pragma once
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#define FENJIE_IFMA_LANES 1
+#include "lane_bounds.hpp"
+
+#if defined(FENJIE_IFMA_LANES)
 
 #include <immintrin.h>
 
@@ -35,12 +36,6 @@
 #define FENJIE_IFMA gnu::target("avx512f,avx512vl,avx512dq,avx512cd,avx512ifma")
 
 namespace fenjie::lanes {
-
-// The moduli the lanes serve: odd n below 2^52.
-inline constexpr std::uint64_t limit = std::uint64_t{1} << 52;
-inline constexpr std::uint64_t low52 = limit - 1;
-// The most lanes of any width.
-inline constexpr int most = 16;
 
 #define FENJIE_LANE [[FENJIE_IFMA, gnu::always_inline]] static
 

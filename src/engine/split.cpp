@@ -8,7 +8,7 @@
 #include "ecm_settings.hpp"
 #include "hart_lanes.hpp"
 #include "hart_one_line.hpp"
-#include "ifma_lanes.hpp"
+#include "lane_bounds.hpp"
 
 namespace fenjie {
 
