@@ -11,8 +11,6 @@ template void ecm_split_lanes<ecm_plan<40, 1200>, 16, 39, 43>(const std::uint64_
                                                               int, int);
 template void ecm_split_lanes<ecm_plan<50, 1500>, 16, 44, 46>(const std::uint64_t*, std::uint64_t*,
                                                               int, int);
-template void ecm_split_lanes<ecm_plan<50, 2500>, 4, 44, 46>(const std::uint64_t*, std::uint64_t*,
-                                                             int, int);
 
 }  // namespace fenjie
 

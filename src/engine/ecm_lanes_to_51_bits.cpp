@@ -9,8 +9,6 @@ namespace fenjie {
 
 template void ecm_split_lanes<ecm_plan<70, 3500>, 16, 47, 51>(const std::uint64_t*, std::uint64_t*,
                                                               int, int);
-template void ecm_split_lanes<ecm_plan<70, 3500>, 4, 47, 49>(const std::uint64_t*, std::uint64_t*,
-                                                             int, int);
 template void ecm_split_lanes<ecm_plan<70, 3500>, 8, 50, 51>(const std::uint64_t*, std::uint64_t*,
                                                              int, int);
 

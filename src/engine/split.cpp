@@ -24,7 +24,7 @@ namespace fenjie {
 //   over, which on those numbers costs less than rho with batches of 16
 //   steps a gcd did (bench/adversary --hart 34 times every one of them).
 //   Where the processor has the lanes, Hart's method runs in them instead,
-//   up to 48 bits and with many more steps (hart_lanes_to, below).
+//   up to 49 bits and with many more steps (hart_lanes_to, below).
 // - Above, ECM, whose best B1 grows with n; each setting is within a few
 //   per cent of the best for its sizes.  From 54 bits the settings were
 //   also measured on the composite rests of random 63-bit numbers, whose
@@ -84,9 +84,9 @@ struct split_group {
 
 // Hart's method in the lanes takes eight steps for little more than one
 // scalar step costs, so that it beats ECM, one number at a time, up to
-// 48 bits, with steps enough that few numbers are left to the curves
+// 49 bits, with steps enough that few numbers are left to the curves
 // (bench/lanes, one number at a time).
-constexpr int hart_lanes_to = 48;
+constexpr int hart_lanes_to = 49;
 constexpr int hart_lanes_steps = 1 << 15;
 
 // A batch gives its numbers from 39 bits to the lanes' curves, side by
@@ -95,17 +95,19 @@ constexpr int hart_lanes_steps = 1 << 15;
 constexpr int batch_from_bits = 39;
 
 // A number alone in the lanes runs several of its curves at once, which
-// pays only where it needs enough curves: from 44 bits, four at a time
-// (four lanes cost about half of eight), and from 50 bits eight
-// (bench/lanes 40 44 46 48 50 52, one number at a time).  The settings are
-// those of with_plan_to_53_bits for these sizes.
+// pays only where it needs enough curves: from 44 bits (bench/lanes 40 44
+// 46 48 50 52, one number at a time).  Up to 49 bits it comes here only
+// when Hart's steps have run out, which few do (hart_lanes_to), so it
+// takes the batch's settings, sixteen curves at once, rather than
+// settings of its own compiled for so few numbers; from 50 bits eight
+// curves at once, in the settings of with_plan_to_53_bits.
 constexpr int lanes_alone_from = 44;
 std::uint64_t split_alone_in_lanes(std::uint64_t n, int bits) {
     std::uint64_t d = 1;
     if (bits <= 46)
-        ecm_split_lanes<ecm_plan<50, 2500>, 4, 44, 46>(&n, &d, 1, curves_before_rho);
+        ecm_split_lanes<ecm_plan<50, 1500>, 16, 44, 46>(&n, &d, 1, curves_before_rho);
     else if (bits < 50)
-        ecm_split_lanes<ecm_plan<70, 3500>, 4, 47, 49>(&n, &d, 1, curves_before_rho);
+        ecm_split_lanes<ecm_plan<70, 3500>, 16, 47, 51>(&n, &d, 1, curves_before_rho);
     else if (bits <= 51)
         ecm_split_lanes<ecm_plan<70, 3500>, 8, 50, 51>(&n, &d, 1, curves_before_rho);
     else
