@@ -177,7 +177,16 @@ public:
         std::memcpy(end_, s.data(), s.size());
         end_ += s.size();
     }
-    void text(const text& t) { ascii(detail::output_utf8 ? t.utf8 : t.gbk); }
+    // A branch on the encoding rather than a choice between the forms, so
+    // that each copy is of a size known where the text is (every caller
+    // names one of texts.hpp's constants), a few moves instead of a copy
+    // of any length; the branch goes the same way every time.
+    void text(const text& t) {
+        if (detail::output_utf8)
+            ascii(t.utf8);
+        else
+            ascii(t.gbk);
+    }
 
     // The digits are stored four or eight at a time and the leading zeros
     // shifted out, their count read off the low zero bytes (a bit set in
