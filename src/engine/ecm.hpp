@@ -112,9 +112,9 @@ std::uint64_t ecm_curve_pair(const montgomery& m, const curve_start& s0, const c
 
 // Whether the curves of an arithmetic go in pairs (ecm_curve_pair) after
 // the first.  Lockstep pays where a product's chain is longest: in exact
-// arithmetic (n >= 2^62), whose every product and sum ends in a
-// conditional correction; in the lazy arithmetic below 2^62 pairs came out
-// even (bench/methods, on balanced products of each size).  The first
+// arithmetic (split() takes it for n >= 2^60), whose every product and sum
+// ends in a conditional correction; in the lazy arithmetics pairs came out
+// even (bench/methods and bench/lanes, on balanced products of each size).  The first
 // curve runs alone even then, since pairs from the start cost more on
 // uniform numbers and on smaller products (bench/engine_bench): a curve
 // that succeeds at once wastes its partner's stage 1, and the first curves

@@ -23,6 +23,9 @@ extern template std::uint64_t ecm_curve<cheap_curve, lazy_ops>(const montgomery&
 extern template std::uint64_t ecm_stages<cheap_curve, lazy_ops, true>(const montgomery&,
                                                                       std::uint64_t, std::uint64_t);
 extern template std::uint64_t pollard_brent<lazy_ops>(std::uint64_t);
+// ecm_settings_to_64_bits.cpp
+extern template std::uint64_t ecm_curve<cheap_curve, exact_ops>(const montgomery&,
+                                                                const curve_start&);
 extern template std::uint64_t rho_pair<lazy_ops>(const montgomery&, std::uint64_t, std::uint64_t);
 // ecm_settings_to_58_bits.cpp
 extern template std::uint64_t
@@ -42,8 +45,8 @@ extern template std::uint64_t ecm_split<ecm_plan<100, 5000>, lazy_ops, cheap_cur
 // ecm_settings_to_62_bits.cpp
 extern template std::uint64_t ecm_split<ecm_plan<150, 7000>, lazy_ops, cheap_curve>(std::uint64_t,
                                                                                     int);
-extern template std::uint64_t
-ecm_split<ecm_plan<175, 8000>, half_lazy_ops, cheap_curve>(std::uint64_t, int);
+extern template std::uint64_t ecm_split<ecm_plan<175, 8000>, exact_ops, cheap_curve>(std::uint64_t,
+                                                                                     int);
 // ecm_settings_to_64_bits.cpp
 extern template std::uint64_t ecm_split<ecm_plan<200, 10000>, exact_ops, cheap_curve>(std::uint64_t,
                                                                                       int);

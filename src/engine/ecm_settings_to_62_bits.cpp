@@ -5,7 +5,6 @@
 namespace fenjie {
 
 template std::uint64_t ecm_split<ecm_plan<150, 7000>, lazy_ops, cheap_curve>(std::uint64_t, int);
-template std::uint64_t ecm_split<ecm_plan<175, 8000>, half_lazy_ops, cheap_curve>(std::uint64_t,
-                                                                                  int);
+template std::uint64_t ecm_split<ecm_plan<175, 8000>, exact_ops, cheap_curve>(std::uint64_t, int);
 
 }  // namespace fenjie

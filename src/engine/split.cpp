@@ -35,8 +35,10 @@ namespace fenjie {
 //   fraction of a tuned curve.  That is a trade: random 63-bit numbers gain
 //   more than balanced products of 54 to 63 bits lose, which it rarely
 //   splits (bench/engine_bench, uniform_63 against semiprime_of_bits).
-// - The arithmetic is the laziest that n allows: lazy below 2^60, half lazy
-//   below 2^62, exact above (montgomery.hpp).
+// - The arithmetic is lazy below 2^60 and exact above (montgomery.hpp).
+//   Half lazy, which n < 2^62 allows, lost to exact at 61 and 62 bits,
+//   whose curves go in pairs (curves_in_pairs, ecm.hpp), with its curves
+//   alone and in pairs alike (bench/lanes 61 62, one number at a time).
 //
 // The curves before rho takes over (curves_before_rho, split.hpp) are many
 // times the expected count, so that fallback is for termination, not speed.
@@ -193,7 +195,7 @@ std::uint64_t split(std::uint64_t n) {
     }
     if (bits <= 58) return ecm_split<ecm_plan<100, 5000>, lazy_ops, cheap_curve>(n, curves);
     if (bits <= 60) return ecm_split<ecm_plan<150, 7000>, lazy_ops, cheap_curve>(n, curves);
-    if (bits <= 62) return ecm_split<ecm_plan<175, 8000>, half_lazy_ops, cheap_curve>(n, curves);
+    if (bits <= 62) return ecm_split<ecm_plan<175, 8000>, exact_ops, cheap_curve>(n, curves);
     return ecm_split<ecm_plan<200, 10000>, exact_ops, cheap_curve>(n, curves);
 }
 
