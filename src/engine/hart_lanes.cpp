@@ -11,6 +11,16 @@
 namespace fenjie {
 namespace {
 
+// The square root and the floor of eight doubles.  The masked forms with
+// every lane in the mask are the plain instructions; g++ 12's plain
+// intrinsics read an uninitialised operand (ifma_lanes.hpp).
+[[FENJIE_IFMA, gnu::always_inline]] inline __m512d lane_sqrt(__m512d v) {
+    return _mm512_mask_sqrt_pd(v, 0xff, v);
+}
+[[FENJIE_IFMA, gnu::always_inline]] inline __m512d lane_floor(__m512d v) {
+    return _mm512_mask_roundscale_pd(v, 0xff, v, _MM_FROUND_TO_NEG_INF);
+}
+
 // Steps i, i + 1, ..., i + 7 in the lanes, for i = first, first + 8, ...
 // below first + count: with x = M n i, s = floor(sqrt(M n) sqrt(i)) + 1 and
 // m = s^2 - x, a lane whose m is a square t^2 has s^2 = t^2 (mod n), since
@@ -33,16 +43,6 @@ namespace {
 // a double exactly, and the double square root is correctly rounded, so
 // floor(sqrt(m)) is exact and t^2 = m is a comparison of exact doubles
 // below 2^53.
-// The square root and the floor of eight doubles.  The masked forms with
-// every lane in the mask are the plain instructions; g++ 12's plain
-// intrinsics read an uninitialised operand (ifma_lanes.hpp).
-[[FENJIE_IFMA, gnu::always_inline]] inline __m512d lane_sqrt(__m512d v) {
-    return _mm512_mask_sqrt_pd(v, 0xff, v);
-}
-[[FENJIE_IFMA, gnu::always_inline]] inline __m512d lane_floor(__m512d v) {
-    return _mm512_mask_roundscale_pd(v, 0xff, v, _MM_FROUND_TO_NEG_INF);
-}
-
 template <bool Tabled>
 [[FENJIE_IFMA]] std::uint64_t hart_steps_in_lanes(std::uint64_t n, int first, int count) {
     const std::uint64_t step = hart_multiplier * n;  // < 2^61
@@ -66,15 +66,16 @@ template <bool Tabled>
         const __m512d m = _mm512_cvtepi64_pd(_mm512_sub_epi64(_mm512_mullo_epi64(s, s), x));
         const __m512d t = lane_floor(lane_sqrt(m));
         __mmask8 square = _mm512_cmp_pd_mask(_mm512_mul_pd(t, t), m, _CMP_EQ_OQ);
-        while (square != 0) {  // rare: about one step in sqrt(m)
-            const int k = __builtin_ctz(square);
-            square = static_cast<__mmask8>(square & (square - 1));
+        if (square != 0) {  // rare: about one step in sqrt(m)
             alignas(64) std::uint64_t s_lanes[8];
             alignas(64) double t_lanes[8];
             _mm512_store_si512(s_lanes, s);
             _mm512_store_pd(t_lanes, t);
-            const std::uint64_t d = gcd(s_lanes[k] - static_cast<std::uint64_t>(t_lanes[k]), n);
-            if (d != 1 && d != n) return d;
+            for (; square != 0; square = static_cast<__mmask8>(square & (square - 1))) {
+                const int k = __builtin_ctz(square);
+                const std::uint64_t d = gcd(s_lanes[k] - static_cast<std::uint64_t>(t_lanes[k]), n);
+                if (d != 1 && d != n) return d;
+            }
         }
         i = _mm512_add_pd(i, i_advance);
         x = _mm512_add_epi64(x, x_advance);
@@ -100,7 +101,9 @@ std::uint64_t hart_lanes(std::uint64_t n, int steps) {
 #else
 
 namespace fenjie {
-std::uint64_t hart_lanes(std::uint64_t n, int) { return hart_one_line(n); }
+// Without the lanes nothing calls it (its precondition cannot hold); it
+// finds nothing.
+std::uint64_t hart_lanes(std::uint64_t, int) { return 1; }
 }  // namespace fenjie
 
 #endif
