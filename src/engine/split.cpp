@@ -127,6 +127,16 @@ struct split_alone {
     }
 };
 
+// Hart's method where it beats the curves, or 1 where it does not run or
+// finds nothing: in the lanes up to hart_lanes_to bits, without them its
+// scalar steps up to 34 bits.
+std::uint64_t hart_where_it_pays(std::uint64_t n, int bits) {
+#if defined(FENJIE_IFMA_LANES)
+    if (ifma_lanes_in_use()) return bits <= hart_lanes_to ? hart_lanes(n, hart_lanes_steps) : 1;
+#endif
+    return bits <= 34 ? hart_one_line(n) : 1;
+}
+
 }  // namespace
 
 bool splits_in_batch(std::uint64_t n) {
@@ -175,18 +185,8 @@ std::uint64_t split(std::uint64_t n) {
     const int bits = static_cast<int>(std::bit_width(n));
     constexpr int curves = curves_before_rho;
     if (bits <= 53) {
-        bool hart_tried = false;
-#if defined(FENJIE_IFMA_LANES)
-        if (bits <= hart_lanes_to && ifma_lanes_in_use()) {
-            const std::uint64_t d = hart_lanes(n, hart_lanes_steps);
-            if (d != 1) return d;
-            hart_tried = true;
-        }
-#endif
-        if (bits <= 34 && !hart_tried) {
-            const std::uint64_t d = hart_one_line(n);
-            if (d != 1) return d;
-        }
+        const std::uint64_t d = hart_where_it_pays(n, bits);
+        if (d != 1) return d;
 #if defined(FENJIE_IFMA_LANES)
         if (n < lanes::limit && bits >= lanes_alone_from && ifma_lanes_in_use())
             return split_alone_in_lanes(n, bits);
