@@ -23,10 +23,10 @@ extern template std::uint64_t ecm_curve<cheap_curve, lazy_ops>(const montgomery&
 extern template std::uint64_t ecm_stages<cheap_curve, lazy_ops, true>(const montgomery&,
                                                                       std::uint64_t, std::uint64_t);
 extern template std::uint64_t pollard_brent<lazy_ops>(std::uint64_t);
+extern template std::uint64_t rho_pair<lazy_ops>(const montgomery&, std::uint64_t, std::uint64_t);
 // ecm_settings_to_64_bits.cpp
 extern template std::uint64_t ecm_curve<cheap_curve, exact_ops>(const montgomery&,
                                                                 const curve_start&);
-extern template std::uint64_t rho_pair<lazy_ops>(const montgomery&, std::uint64_t, std::uint64_t);
 // ecm_settings_to_58_bits.cpp
 extern template std::uint64_t
 ecm_stages<ecm_plan<70, 3500>, lazy_ops, true>(const montgomery&, std::uint64_t, std::uint64_t);
