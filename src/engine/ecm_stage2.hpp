@@ -162,6 +162,18 @@ template <typename Plan, typename Ops>
     }
 }
 
+// Writes the babies to pt[0..babies) and the giants 1..Giants after them
+// (the layout of ecm_stage2's points).  The one step of stage 2 that is
+// not inlined: a call a curve costs nothing next to its hundreds of
+// products, and the fast and the careful stage 2 of every plan with as
+// many giants then share one copy, which shortens the engine's build.
+template <typename Ops, int Giants>
+[[gnu::noinline]] void stage2_points(xz_point p, std::uint64_t a24, const montgomery& m,
+                                     xz_point* pt) {
+    const xz_point giant1 = baby_steps<Ops>(p, a24, m, pt);
+    giant_steps<Ops, Giants>(giant1, a24, m, pt + babies - 1);
+}
+
 }  // namespace ecm_detail
 
 // Preconditions as for ecm_stages (ecm.hpp), and p the point stage 1 left
@@ -173,8 +185,7 @@ std::uint64_t ecm_stage2(const montgomery& m, std::uint64_t a24, xz_point p) {
     const std::uint64_t n = m.n;
     constexpr int points = babies + Plan::giants;  // babies, then giants 1..
     xz_point pt[points];
-    const xz_point giant1 = baby_steps<Ops>(p, a24, m, pt);
-    giant_steps<Ops, Plan::giants>(giant1, a24, m, pt + babies - 1);
+    stage2_points<Ops, Plan::giants>(p, a24, m, pt);
 
     if constexpr (careful) {
         const std::uint64_t g = first_shared_z<Ops, points>(pt, m);

@@ -10,10 +10,8 @@
 // use (about a millisecond) and constant afterwards.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 
 #include "trial_division.hpp"
 
@@ -33,7 +31,7 @@ struct factor_table {
 
 inline factor_table make_factor_table() {
     factor_table t;
-    std::fill(std::begin(t.smallest), std::end(t.smallest), prime_mark);
+    for (std::uint8_t& entry : t.smallest) entry = prime_mark;
     // Ascending primes, each marking only what no smaller prime marked.
     for (std::size_t i = 0; trial_primes[i].square < table_limit; ++i) {
         const std::uint64_t p = trial_primes[i].p;
