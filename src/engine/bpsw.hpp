@@ -68,10 +68,27 @@ struct bpsw_result {
 
 namespace bpsw_detail {
 
-// The loop of bpsw_tests for D's Q (a form); with q_is_minus_one, Q = -1
-// (D = 5, about half of all n), Q^k is +-1 by the parity of k and needs no
-// products, which halves the Lucas chain's work.
-template <typename Ops, bool q_is_minus_one>
+// Precondition: a a value of Ops (exact_ops or half_lazy_ops, whose sums
+// and differences are again valid inputs), 2 <= |Q| small.  Returns Q a,
+// by |Q| - 1 additions and, for Q < 0, a negation: a few cycles, where a
+// product takes about fifteen.
+template <typename Ops, int Q>
+[[gnu::always_inline]] inline std::uint64_t times_small(std::uint64_t a, const montgomery& m) {
+    constexpr int magnitude = Q < 0 ? -Q : Q;
+    std::uint64_t x = a;
+    for (int i = 1; i < magnitude; ++i) x = Ops::add(x, a, m);
+    return Q < 0 ? Ops::sub(0, x, m) : x;
+}
+
+// The loop of bpsw_tests for D's Q.  With small_q = 0, q is Q's form and
+// Q^(k+1) = Q^k Q is a product.  Otherwise small_q is Q itself and q is
+// unused:
+//   - Q = -1 (D = 5, about half of all n): Q^k is +-1 by the parity of k
+//     and needs no products, which halves the Lucas chain's work;
+//   - Q = 2, 3 or -3 (D = -7, -11 and 13, most of the rest): Q^(k+1) is
+//     Q^k added to itself, so the chain of Q^k waits on one product a bit
+//     instead of two, and no longer holds up the V chain beside it.
+template <typename Ops, int small_q>
 bpsw_result run(const montgomery& m, std::uint64_t q) {
     const std::uint64_t n = m.n;
     const std::uint64_t minus_one = n - m.one;
@@ -94,17 +111,19 @@ bpsw_result run(const montgomery& m, std::uint64_t q) {
 
         const bool bit = ((dl >> i) & 1) != 0;
         std::uint64_t qk1 = 0;  // Q^(k+1)
-        if constexpr (q_is_minus_one)
+        if constexpr (small_q == -1)
             qk1 = qk == m.one ? minus_one : m.one;
-        else
+        else if constexpr (small_q == 0)
             qk1 = Ops::mul(qk, q, m);
+        else
+            qk1 = times_small<Ops, small_q>(qk, m);
         const std::uint64_t odd = Ops::sub(Ops::mul(v0, v1, m), qk, m);  // V_(2k+1)
         const std::uint64_t x = bit ? v1 : v0;
         const std::uint64_t qx = bit ? qk1 : qk;
         const std::uint64_t even = Ops::sub(Ops::sub(Ops::mul(x, x, m), qx, m), qx, m);
         v0 = bit ? odd : even;
         v1 = bit ? even : odd;
-        if constexpr (q_is_minus_one)
+        if constexpr (small_q == -1)
             qk = bit ? minus_one : m.one;  // Q^(2k + bit)
         else
             qk = Ops::mul(qk, qx, m);
@@ -155,13 +174,24 @@ bpsw_result bpsw_tests(const montgomery& m) {
         if (tries == 6 && is_square(n)) return {false, false};
         d_signed = d_signed < 0 ? 2 - d_signed : -d_signed - 2;
     }
-    if (d_signed == 5) return bpsw_detail::run<Ops, true>(m, 0);
     // Q = (1 - D)/4: D = 1 mod 4 for every D of the sequence.
     const std::int64_t q_signed = (1 - d_signed) / 4;
+    switch (q_signed) {
+    case -1:
+        return bpsw_detail::run<Ops, -1>(m, 0);
+    case 2:
+        return bpsw_detail::run<Ops, 2>(m, 0);
+    case 3:
+        return bpsw_detail::run<Ops, 3>(m, 0);
+    case -3:
+        return bpsw_detail::run<Ops, -3>(m, 0);
+    default:
+        break;
+    }
     const std::uint64_t q_magnitude =
         static_cast<std::uint64_t>(q_signed < 0 ? -q_signed : q_signed);
     const std::uint64_t q_abs = to_mont(q_magnitude, m);
-    return bpsw_detail::run<Ops, false>(m, q_signed < 0 && q_abs != 0 ? n - q_abs : q_abs);
+    return bpsw_detail::run<Ops, 0>(m, q_signed < 0 && q_abs != 0 ? n - q_abs : q_abs);
 }
 
 // Precondition as for bpsw_tests.  Whether n is prime, exactly.
