@@ -120,8 +120,11 @@ factorization factorize_parts(std::uint64_t n, deferred_parts* later,
     }
     std::size_t i = 0;
     // Trial division alone finishes every n below trial_bound^2; for a
-    // larger n the early primes come first, then the primality test.
-    bool done = trial_divide(n, i, early_count(n), push_f);
+    // larger n the early primes come first, then the primality test.  Both
+    // passes go through the lanes where there are lanes: eight primes to an
+    // instruction beat four scalar products a group on primes and on random
+    // numbers alike (bench/compare, primes and uniform).
+    bool done = trial_divide_fast(n, i, early_count(n), push_f);
     // The value the primality test found composite, if it ran (or that was
     // known to be), 0 if not.
     std::uint64_t composite = 0;
