@@ -68,6 +68,15 @@ struct bpsw_result {
 
 namespace bpsw_detail {
 
+// a when mask is all ones, b when it is zero: by the mask, not by a
+// branch.  The bits of the exponents are as good as random, so a branch on
+// one is mispredicted every other bit, and the compiler makes one branch of
+// several choices on the same bit where it sees them.
+[[gnu::always_inline]] inline std::uint64_t choose(std::uint64_t mask, std::uint64_t a,
+                                                   std::uint64_t b) {
+    return b ^ ((a ^ b) & mask);
+}
+
 // Precondition: a a value of Ops (exact_ops or half_lazy_ops, whose sums
 // and differences are again valid inputs), 2 <= |Q| small.  Returns Q a,
 // by |Q| - 1 additions and, for Q < 0, a negation: a few cycles, where a
@@ -109,8 +118,8 @@ bpsw_result run(const montgomery& m, std::uint64_t q) {
         const std::uint64_t doubled = Ops::add(y, y, m);
         y = ((d2 >> i) & 1) != 0 ? doubled : y;
 
-        const bool bit = ((dl >> i) & 1) != 0;
-        std::uint64_t qk1 = 0;  // Q^(k+1)
+        const std::uint64_t bit = 0 - ((dl >> i) & 1);  // all ones for a set bit
+        std::uint64_t qk1 = 0;                          // Q^(k+1)
         if constexpr (small_q == -1)
             qk1 = qk == m.one ? minus_one : m.one;
         else if constexpr (small_q == 0)
@@ -118,13 +127,13 @@ bpsw_result run(const montgomery& m, std::uint64_t q) {
         else
             qk1 = times_small<Ops, small_q>(qk, m);
         const std::uint64_t odd = Ops::sub(Ops::mul(v0, v1, m), qk, m);  // V_(2k+1)
-        const std::uint64_t x = bit ? v1 : v0;
-        const std::uint64_t qx = bit ? qk1 : qk;
+        const std::uint64_t x = choose(bit, v1, v0);
+        const std::uint64_t qx = choose(bit, qk1, qk);
         const std::uint64_t even = Ops::sub(Ops::sub(Ops::mul(x, x, m), qx, m), qx, m);
-        v0 = bit ? odd : even;
-        v1 = bit ? even : odd;
+        v0 = choose(bit, odd, even);
+        v1 = choose(bit, even, odd);
         if constexpr (small_q == -1)
-            qk = bit ? minus_one : m.one;  // Q^(2k + bit)
+            qk = choose(bit, minus_one, m.one);  // Q^(2k + bit)
         else
             qk = Ops::mul(qk, qx, m);
     }
