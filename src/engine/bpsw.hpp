@@ -30,6 +30,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "choose.hpp"
 #include "montgomery.hpp"
 #include "square_root.hpp"
 
@@ -67,15 +68,6 @@ struct bpsw_result {
 };
 
 namespace bpsw_detail {
-
-// a when mask is all ones, b when it is zero: by the mask, not by a
-// branch.  The bits of the exponents are as good as random, so a branch on
-// one is mispredicted every other bit, and the compiler makes one branch of
-// several choices on the same bit where it sees them.
-[[gnu::always_inline]] inline std::uint64_t choose(std::uint64_t mask, std::uint64_t a,
-                                                   std::uint64_t b) {
-    return b ^ ((a ^ b) & mask);
-}
 
 // Precondition: a a value of Ops (exact_ops or half_lazy_ops, whose sums
 // and differences are again valid inputs), 2 <= |Q| small.  Returns Q a,

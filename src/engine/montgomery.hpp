@@ -17,6 +17,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "choose.hpp"
 #include "opaque.hpp"
 #include "wide.hpp"
 
@@ -227,7 +228,9 @@ inline std::uint64_t from_mont(std::uint64_t a, const montgomery& m) { return re
 // with k <= 128 (each shift takes bits from u or v), and the form wanted is
 // (n - r) 2^(128-k): (n - r) R^2 by two products, then k halvings of at
 // most 63 at a time.  Every step is the same few operations, with the
-// choice made by conditional moves, which measured faster near 2^63 than
+// choice made by masks (choose(): the compiler had made a branch of the
+// ?: form, mispredicted on about half the steps), which measured faster
+// near 2^63 than
 // the form that halves the coefficient modulo n at every step (each curve
 // takes one inverse: bench/methods).
 inline std::uint64_t mont_inverse(std::uint64_t a, const montgomery& m, std::uint64_t& inv) {
@@ -236,17 +239,17 @@ inline std::uint64_t mont_inverse(std::uint64_t a, const montgomery& m, std::uin
     std::uint64_t u = n, v = a, r = 0, s = 1;
     int k = std::countr_zero(v);  // r = 0 stays 0 as it is shifted
     v >>= k;
-    while (u != v) {  // both odd
-        const bool u_larger = u > v;
-        const std::uint64_t d = u_larger ? u - v : v - u;  // even, > 0
+    while (u != v) {                                                           // both odd
+        const std::uint64_t u_larger = 0 - static_cast<std::uint64_t>(u > v);  // a mask
+        const std::uint64_t d = choose(u_larger, u - v, v - u);                // even, > 0
         const int t = std::countr_zero(d);
         const std::uint64_t halved = d >> t;
         const std::uint64_t sum = r + s;
-        const std::uint64_t shifted = (u_larger ? s : r) << t;
-        u = u_larger ? halved : u;
-        v = u_larger ? v : halved;
-        r = u_larger ? sum : shifted;
-        s = u_larger ? shifted : sum;
+        const std::uint64_t shifted = choose(u_larger, s, r) << t;
+        u = choose(u_larger, halved, u);
+        v = choose(u_larger, v, halved);
+        r = choose(u_larger, sum, shifted);
+        s = choose(u_larger, shifted, sum);
         k += t;
     }
     if (u != 1) return u;
