@@ -168,8 +168,11 @@ bpsw_result bpsw_tests(const montgomery& m) {
     for (int tries = 0;; ++tries) {
         const std::uint64_t magnitude =
             static_cast<std::uint64_t>(d_signed < 0 ? -d_signed : d_signed);
-        const std::uint64_t residue = d_signed < 0 ? n - magnitude % n : magnitude % n;
-        const int j = jacobi(residue, n);
+        // (D/n) = (n/|D|): every D here is 1 mod 4, so reciprocity changes
+        // no sign (for D < 0, |D| = 3 mod 4, and (-1/n) cancels the sign
+        // that reciprocity gives (|D|/n)).  So the symbol is taken of a few
+        // bits, after one division, instead of n's 64.
+        const int j = jacobi(n % magnitude, magnitude);
         if (j == -1) break;
         if (j == 0 && magnitude % n != 0) return {false, false};  // gcd(|D|, n) > 1
         if (tries == 6 && is_square(n)) return {false, false};
