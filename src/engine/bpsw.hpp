@@ -164,10 +164,9 @@ bpsw_result bpsw_tests(const montgomery& m) {
     // ruled out after a few tries; any other n has one, and half of all n
     // take the first.  A D that is a multiple of n says nothing and is
     // passed over.
-    std::int64_t d_signed = 5;
+    std::uint64_t magnitude = 5;  // |D|: 5, 7, 9, ...
+    bool negative = false;        // the sign of D: every other one
     for (int tries = 0;; ++tries) {
-        const std::uint64_t magnitude =
-            static_cast<std::uint64_t>(d_signed < 0 ? -d_signed : d_signed);
         // (D/n) = (n/|D|): every D here is 1 mod 4, so reciprocity changes
         // no sign (for D < 0, |D| = 3 mod 4, and (-1/n) cancels the sign
         // that reciprocity gives (|D|/n)).  So the symbol is taken of a few
@@ -176,9 +175,12 @@ bpsw_result bpsw_tests(const montgomery& m) {
         if (j == -1) break;
         if (j == 0 && magnitude % n != 0) return {false, false};  // gcd(|D|, n) > 1
         if (tries == 6 && is_square(n)) return {false, false};
-        d_signed = d_signed < 0 ? 2 - d_signed : -d_signed - 2;
+        magnitude += 2;
+        negative = !negative;
     }
     // Q = (1 - D)/4: D = 1 mod 4 for every D of the sequence.
+    const std::int64_t d_signed =
+        negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
     const std::int64_t q_signed = (1 - d_signed) / 4;
     switch (q_signed) {
     case -1:

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "trial_division.hpp"
 
@@ -31,7 +32,7 @@ struct factor_table {
 
 inline factor_table make_factor_table() {
     factor_table t;
-    for (std::uint8_t& entry : t.smallest) entry = prime_mark;
+    std::memset(t.smallest, prime_mark, sizeof t.smallest);
     // Ascending primes, each marking only what no smaller prime marked.
     for (std::size_t i = 0; trial_primes[i].square < table_limit; ++i) {
         const std::uint64_t p = trial_primes[i].p;
