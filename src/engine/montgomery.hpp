@@ -230,18 +230,18 @@ inline std::uint64_t from_mont(std::uint64_t a, const montgomery& m) { return re
 // most 63 at a time.  Every step is the same few operations, with the
 // choice made by masks (choose(): the compiler had made a branch of the
 // ?: form, mispredicted on about half the steps), which measured faster
-// near 2^63 than
-// the form that halves the coefficient modulo n at every step (each curve
-// takes one inverse: bench/methods).
+// near 2^63 than the form that halves the coefficient modulo n at every
+// step (each curve takes one inverse: bench/methods).
 inline std::uint64_t mont_inverse(std::uint64_t a, const montgomery& m, std::uint64_t& inv) {
     const std::uint64_t n = m.n;
     if (a == 0) return n;
     std::uint64_t u = n, v = a, r = 0, s = 1;
     int k = std::countr_zero(v);  // r = 0 stays 0 as it is shifted
     v >>= k;
-    while (u != v) {                                                           // both odd
-        const std::uint64_t u_larger = 0 - static_cast<std::uint64_t>(u > v);  // a mask
-        const std::uint64_t d = choose(u_larger, u - v, v - u);                // even, > 0
+    while (u != v) {  // both odd
+        // All ones when u is the larger.
+        const std::uint64_t u_larger = 0 - static_cast<std::uint64_t>(u > v);
+        const std::uint64_t d = choose(u_larger, u - v, v - u);  // even, > 0
         const int t = std::countr_zero(d);
         const std::uint64_t halved = d >> t;
         const std::uint64_t sum = r + s;
