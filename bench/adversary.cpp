@@ -93,7 +93,7 @@ int curves_finding(u64 p, int curves, int most, Start start) {
     int found = 0;
     for (int c = 0; c < curves && found <= most; ++c) {
         const fenjie::curve_start s = start(m, c);
-        found += s.g == 1 && fenjie::ecm_stages<b::plan_63, fenjie::exact_ops>(m, s.a24, s.x) == p;
+        found += s.g == 1 && fenjie::ecm_stages<fenjie::exact_ops>(m, b::plan_63, s.a24, s.x) == p;
     }
     return found;
 }

@@ -57,13 +57,13 @@ double time_ns(const std::vector<u64>& v, int repeats, Split split) {
 // ECM with bounds (B1, 50 B1) in the arithmetic the size allows.
 template <std::uint32_t B1>
 double ecm_ns(const std::vector<u64>& v, int repeats, int bits) {
-    using plan = f::ecm_plan<B1, 50 * B1>;
+    const f::ecm_plan& plan = f::plan_for<B1, 50 * B1>;
     if (bits <= 60)
-        return time_ns(v, repeats, [](u64 n) { return f::ecm_split<plan, f::lazy_ops>(n, 400); });
+        return time_ns(v, repeats, [&](u64 n) { return f::ecm_split<f::lazy_ops>(n, plan, 400); });
     if (bits <= 62)
         return time_ns(v, repeats,
-                       [](u64 n) { return f::ecm_split<plan, f::half_lazy_ops>(n, 400); });
-    return time_ns(v, repeats, [](u64 n) { return f::ecm_split<plan, f::exact_ops>(n, 400); });
+                       [&](u64 n) { return f::ecm_split<f::half_lazy_ops>(n, plan, 400); });
+    return time_ns(v, repeats, [&](u64 n) { return f::ecm_split<f::exact_ops>(n, plan, 400); });
 }
 
 }  // namespace

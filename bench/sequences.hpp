@@ -14,8 +14,8 @@
 
 namespace fenjie::bench {
 
-using cheap_plan = ecm_plan<50, 2500>;
-using plan_63 = ecm_plan<200, 10000>;
+inline constexpr const ecm_plan& cheap_plan = plan_for<50, 2500>;
+inline constexpr const ecm_plan& plan_63 = plan_for<200, 10000>;
 
 // Suyama's curves (H. Suyama, 1985), which the fixed order used and the
 // engine no longer does: for sigma >= 6, u = sigma^2 - 5, v = 4 sigma,
@@ -58,8 +58,8 @@ inline bool finds(sequence s, std::uint64_t n, std::uint64_t p, int k) {
     const montgomery m = mont_setup(p);
     const curve_start c = curve_of(s, m, n, k);
     if (c.g != 1) return c.g == p;
-    const std::uint64_t g = k == 0 ? ecm_stages<cheap_plan, exact_ops>(m, c.a24, c.x)
-                                   : ecm_stages<plan_63, exact_ops>(m, c.a24, c.x);
+    const std::uint64_t g = k == 0 ? ecm_stages<exact_ops>(m, cheap_plan, c.a24, c.x)
+                                   : ecm_stages<exact_ops>(m, plan_63, c.a24, c.x);
     return g == p;
 }
 
@@ -77,13 +77,13 @@ inline int curves_needed(sequence s, std::uint64_t n, int limit, bool separate) 
         if (!separate) {
             d = c.g == n ? 1 : c.g;
             if (c.g == 1) {
-                d = k == 0 ? ecm_stages<cheap_plan, exact_ops>(m, c.a24, c.x)
-                           : ecm_stages<plan_63, exact_ops>(m, c.a24, c.x);
+                d = k == 0 ? ecm_stages<exact_ops>(m, cheap_plan, c.a24, c.x)
+                           : ecm_stages<exact_ops>(m, plan_63, c.a24, c.x);
                 if (d == n) d = 1;
             }
         } else {
-            d = k == 0 ? ecm_curve<cheap_plan, exact_ops>(m, c)
-                       : ecm_curve<plan_63, exact_ops>(m, c);
+            d = k == 0 ? ecm_curve<exact_ops>(m, cheap_plan, c)
+                       : ecm_curve<exact_ops>(m, plan_63, c);
         }
         if (d != 1) return k + 1;
     }

@@ -54,36 +54,37 @@ namespace fenjie {
 // run returns 1.  It costs a little more than a fast run, and is needed
 // after about one curve in forty at 63 bits (the chance that a curve finds
 // both factors of a balanced product is about the square of finding one).
-template <typename Plan, typename Ops, bool careful = false>
-std::uint64_t ecm_stages(const montgomery& m, std::uint64_t a24, std::uint64_t x0) {
+template <typename Ops, bool careful = false>
+std::uint64_t ecm_stages(const montgomery& m, const ecm_plan& plan, std::uint64_t a24,
+                         std::uint64_t x0) {
     // Every gcd is taken of a value of the arithmetic as it stands: any
     // value congruent to a residue has the same gcd with n.
     const std::uint64_t n = m.n;
     xz_point p{};
     if constexpr (careful) {
-        const careful_stage1 s = ecm_stage1_careful<Plan, Ops>(m, a24, x0);
+        const careful_stage1 s = ecm_stage1_careful<Ops>(m, plan, a24, x0);
         if (s.found) return s.d;
         p = s.p;
     } else {
-        p = ecm_stage1<Plan, Ops, 1>(m, {a24}, {x0})[0];
+        p = ecm_stage1<Ops, 1>(m, plan, {a24}, {x0})[0];
         const std::uint64_t g = gcd(p.z, n);
         if (g != 1) return g;
     }
 
-    return ecm_stage2<Plan, Ops, careful>(m, a24, p);
+    return ecm_stage2<Ops, careful>(m, plan, a24, p);
 }
 
 // Precondition as for ecm_stages.  Runs the curve `start` and returns a
 // divisor d of n, 1 < d < n, or 1 when the curve found nothing (or could
 // not separate what it found).  A fast run that finds every factor at
 // once is followed by a careful one, which usually separates them.
-template <typename Plan, typename Ops>
-std::uint64_t ecm_curve(const montgomery& m, const curve_start& start) {
+template <typename Ops>
+std::uint64_t ecm_curve(const montgomery& m, const ecm_plan& plan, const curve_start& start) {
     const std::uint64_t n = m.n;
     if (start.g != 1) return start.g == n ? 1 : start.g;
-    const std::uint64_t g = ecm_stages<Plan, Ops>(m, start.a24, start.x);
+    const std::uint64_t g = ecm_stages<Ops>(m, plan, start.a24, start.x);
     if (g != n) return g;
-    return ecm_stages<Plan, Ops, true>(m, start.a24, start.x);
+    return ecm_stages<Ops, true>(m, plan, start.a24, start.x);
 }
 
 // Preconditions as for ecm_stages.  Runs the curves s0 and s1, their
@@ -92,19 +93,20 @@ std::uint64_t ecm_curve(const montgomery& m, const curve_start& start) {
 // run one after the other.  When s0 finds a factor, s1's stage 1 was done
 // for nothing, but that costs less than lockstep saves (curves_in_pairs
 // says where).
-template <typename Plan, typename Ops>
-std::uint64_t ecm_curve_pair(const montgomery& m, const curve_start& s0, const curve_start& s1) {
+template <typename Ops>
+std::uint64_t ecm_curve_pair(const montgomery& m, const ecm_plan& plan, const curve_start& s0,
+                             const curve_start& s1) {
     const std::uint64_t n = m.n;
     if (s0.g != 1 || s1.g != 1) {  // rare: no lockstep
-        const std::uint64_t d = ecm_curve<Plan, Ops>(m, s0);
-        return d != 1 ? d : ecm_curve<Plan, Ops>(m, s1);
+        const std::uint64_t d = ecm_curve<Ops>(m, plan, s0);
+        return d != 1 ? d : ecm_curve<Ops>(m, plan, s1);
     }
-    const std::array<xz_point, 2> p = ecm_stage1<Plan, Ops, 2>(m, {s0.a24, s1.a24}, {s0.x, s1.x});
+    const std::array<xz_point, 2> p = ecm_stage1<Ops, 2>(m, plan, {s0.a24, s1.a24}, {s0.x, s1.x});
     for (std::size_t c = 0; c < 2; ++c) {
         const curve_start& s = c == 0 ? s0 : s1;
         std::uint64_t g = gcd(p[c].z, n);
-        if (g == 1) g = ecm_stage2<Plan, Ops>(m, s.a24, p[c]);
-        if (g == n) g = ecm_stages<Plan, Ops, true>(m, s.a24, s.x);
+        if (g == 1) g = ecm_stage2<Ops>(m, plan, s.a24, p[c]);
+        if (g == n) g = ecm_stages<Ops, true>(m, plan, s.a24, s.x);
         if (g != 1) return g;
     }
     return 1;
@@ -126,33 +128,34 @@ inline constexpr bool curves_in_pairs = std::is_same_v<Ops, exact_ops>;
 // of Ops.  Returns a divisor d of n with 1 < d < n.  Tries `curves` curves
 // of n's own sequence (curve_sequence) and then falls back on Pollard's rho,
 // which always succeeds, so every n terminates whatever the curves do.
-// With a plan First, the sequence's first curve runs with its (smaller)
+// With a plan `first`, the sequence's first curve runs with its (smaller)
 // bounds before the others.
-template <typename Plan, typename Ops, typename First = void>
-std::uint64_t ecm_split(std::uint64_t n, int curves) {
+template <typename Ops>
+std::uint64_t ecm_split(std::uint64_t n, const ecm_plan& plan, int curves,
+                        const ecm_plan* first = nullptr) {
     const montgomery m = mont_setup(n);
-    curve_sequence sequence(m, curve_seed(n), std::is_void_v<First> ? 2 : 1);
+    curve_sequence sequence(m, curve_seed(n), first == nullptr ? 2 : 1);
     int k = 0;
-    if constexpr (!std::is_void_v<First>) {
-        const std::uint64_t d = ecm_curve<First, Ops>(m, sequence.next());
+    if (first != nullptr) {
+        const std::uint64_t d = ecm_curve<Ops>(m, *first, sequence.next());
         if (d != 1) return d;
         ++k;
     }
     const int end = k + curves;
     if constexpr (curves_in_pairs<Ops>) {
         for (const int alone = k + 1; k < alone && k < end; ++k) {
-            const std::uint64_t d = ecm_curve<Plan, Ops>(m, sequence.next());
+            const std::uint64_t d = ecm_curve<Ops>(m, plan, sequence.next());
             if (d != 1) return d;
         }
         for (; k + 2 <= end; k += 2) {
             const curve_start s0 = sequence.next();
             const curve_start s1 = sequence.next();
-            const std::uint64_t d = ecm_curve_pair<Plan, Ops>(m, s0, s1);
+            const std::uint64_t d = ecm_curve_pair<Ops>(m, plan, s0, s1);
             if (d != 1) return d;
         }
     }
     for (; k < end; ++k) {
-        const std::uint64_t d = ecm_curve<Plan, Ops>(m, sequence.next());
+        const std::uint64_t d = ecm_curve<Ops>(m, plan, sequence.next());
         if (d != 1) return d;
     }
     return pollard_brent<Ops>(n);

@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "ecm_curves.hpp"
+#include "ecm_plan.hpp"
 #include "montgomery.hpp"
 
 namespace fenjie {
@@ -47,27 +48,25 @@ inline void set_lane(lane_curves& c, int lane, const montgomery& m, const curve_
 }
 
 // Precondition: the processor has AVX-512 IFMA (ifma_lanes_in_use());
-// Width 4, 8 or 16.  Runs both stages of the curves of the first Width
-// lanes.  Sets stage1_z[i] to the Z that stage 1 left in lane i,
+// Width 4, 8 or 16.  Runs both stages of the plan on the curves of the
+// first Width lanes.  Sets stage1_z[i] to the Z that stage 1 left in lane i,
 // stage2_product[i] to the product of what stage 2 tested there, and
 // shared[i] to the gcd of their product with n[i].  The gcd of either with
 // n[i] is 1 when that stage found nothing, a proper divisor, or n[i] when
 // it found every factor at once.
-//
-// Every modulus has LeastBits to MostBits bits (1 to 52 for any).
-template <typename Plan, int Width, int LeastBits = 1, int MostBits = 52>
-void ecm_lanes(const lane_curves& c, std::uint64_t* stage1_z, std::uint64_t* stage2_product,
-               std::uint64_t* shared);
+template <int Width>
+void ecm_lanes(const ecm_plan& plan, const lane_curves& c, std::uint64_t* stage1_z,
+               std::uint64_t* stage2_product, std::uint64_t* shared);
 
-// The most numbers ecm_split_lanes takes at once.  Each (Plan, Width) the
-// engine uses is compiled in one of the ecm_lanes_to_*_bits.cpp files; a
-// test that needs others includes ecm_lanes_run.hpp.
+// The most numbers ecm_split_lanes takes at once.  Each Width the engine
+// uses is compiled in an ecm_lanes_*.cpp file of its own; a test that needs
+// others includes ecm_lanes_run.hpp.
 inline constexpr int max_lane_group = 256;
 
 // Precondition: as for ecm_lanes; 1 <= count <= max_lane_group; each n[i]
 // odd composite below 2^52 with no prime factor below trial_bound.  Sets
 // d[i] to a divisor of n[i], 1 < d[i] < n[i], for every i: what
-// ecm_split<Plan, lazy_ops> (ecm.hpp) does for each, with the curves of
+// ecm_split<lazy_ops> (ecm.hpp) does with the plan for each, with the curves of
 // each number's own sequence run in the lanes.  Each round gives the
 // Width lanes to the first numbers still unsplit, one curve each; with
 // fewer left, they share the lanes, each taking its next curves in turn,
@@ -78,8 +77,8 @@ inline constexpr int max_lane_group = 256;
 // processor overlaps), 8, or 4 (half the cost of 8 on processors that
 // split 512-bit operations, for a number alone that rarely needs more
 // than four curves).
-// Each n[i] has LeastBits to MostBits bits.
-template <typename Plan, int Width, int LeastBits, int MostBits>
-void ecm_split_lanes(const std::uint64_t* n, std::uint64_t* d, int count, int curves);
+template <int Width>
+void ecm_split_lanes(const ecm_plan& plan, const std::uint64_t* n, std::uint64_t* d, int count,
+                     int curves);
 
 }  // namespace fenjie

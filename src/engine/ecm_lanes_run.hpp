@@ -1,17 +1,14 @@
 // The elliptic-curve method in the AVX-512 IFMA lanes: the definitions of
 // ecm_lanes.hpp (which says what differs from the scalar curves, and
-// why), included by the ecm_lanes_to_*_bits.cpp files, each of which
-// compiles the settings of a few sizes, so that a build compiles them in
-// parallel: each setting is the curves in three widths and two
-// arithmetics, and all of them in one file were the longest compilation
-// of the program.
+// why), included by ecm_lanes.cpp, which compiles the runs of the widths
+// the engine uses, and by the two files that compile their curves.
 #pragma once
 
 #include "ecm_lanes.hpp"
 
 #include <optional>
 
-#include "ecm_settings.hpp"
+#include "ecm_compiled.hpp"
 #include "ifma_lanes.hpp"
 
 #if defined(FENJIE_IFMA_LANES)
@@ -68,16 +65,15 @@ template <typename L>
 // Stage 1: p0 times the plan's k by Montgomery's ladder, as ladder() in
 // curve_arithmetic.hpp (the same bits, the same swaps, every lane alike),
 // then doubled `twos` times.
-template <typename Plan, typename L, typename Ops>
+template <typename L, typename Ops>
 [[FENJIE_IFMA, gnu::always_inline]] inline lane_point<L>
-stage1(lane_point<L> p0, const lane_curve<L>& c, const lanes::modulus<L>& m) {
-    const auto& t = Plan::table;
+stage1(const ecm_plan& plan, lane_point<L> p0, const lane_curve<L>& c, const lanes::modulus<L>& m) {
     lane_point<L> r0 = p0, r1 = dbl<L, Ops>(p0, c, m);
     typename L::mask swapped = 0;  // all lanes' bits set while the pair is held swapped
-    int left = t.bits - 1;
+    int left = plan.bits - 1;
     for (int w = (left - 1) >> 6; left > 0; --w) {
         const int count = left - 64 * w;
-        std::uint64_t word = count == 64 ? t.k[w] : t.k[w] << (64 - count);
+        std::uint64_t word = count == 64 ? plan.k[w] : plan.k[w] << (64 - count);
         left -= count;
         for (int i = 0; i < count; ++i) {
             // All lanes' bits for a set bit of k.
@@ -90,21 +86,21 @@ stage1(lane_point<L> p0, const lane_curve<L>& c, const lanes::modulus<L>& m) {
         }
     }
     cswap<L>(r0, r1, swapped);
-    for (int i = 0; i < t.twos; ++i) r0 = dbl<L, Ops>(r0, c, m);
+    for (int i = 0; i < plan.twos; ++i) r0 = dbl<L, Ops>(r0, c, m);
     return r0;
 }
 
 // Stage 2 from the point p that stage 1 left, as ecm_stage2.hpp: the same
 // babies and giants by the same chains, then the product of every point's
 // Z and every pair's X_G Z_j - X_j Z_G.
-template <typename Plan, typename L, typename Ops>
+template <typename L, typename Ops>
 [[FENJIE_IFMA, gnu::always_inline]] inline typename L::vec
-stage2(lane_point<L> p, const lane_curve<L>& c, const lanes::modulus<L>& m) {
+stage2(const ecm_plan& plan, lane_point<L> p, const lane_curve<L>& c, const lanes::modulus<L>& m) {
     using vec = typename L::vec;
     using ecm_detail::babies;
     constexpr int multiples = ecm_detail::wheel / 2 / 3;  // 35
-    constexpr int points = babies + Plan::giants;         // babies, then giants 1..
-    lane_point<L> pt[points];
+    const int points = babies + plan.giants;              // babies, then giants 1..
+    lane_point<L> pt[ecm_detail::points_most];
     lane_point<L> mult[multiples];
     const lane_point<L> p2 = dbl<L, Ops>(p, c, m);
     const lane_point<L> p3 = dadd<L, Ops>(p2, p, p, m);
@@ -119,17 +115,17 @@ stage2(lane_point<L> p, const lane_curve<L>& c, const lanes::modulus<L>& m) {
     lane_point<L>* const giant = pt + babies - 1;  // giant[i]: i times wheel P
     giant[1] = dbl<L, Ops>(dadd<L, Ops>(mult[multiples - 1], p2, mult[multiples - 2], m), c, m);
     const lane_point<L> g2 = dbl<L, Ops>(giant[1], c, m);
-    if constexpr (Plan::giants >= 2) giant[2] = g2;
-    if constexpr (Plan::giants >= 3) giant[3] = dadd<L, Ops>(g2, giant[1], giant[1], m);
-    if constexpr (Plan::giants >= 4) giant[4] = dbl<L, Ops>(g2, c, m);
-    for (int i = 5; i <= Plan::giants; ++i)
+    if (plan.giants >= 2) giant[2] = g2;
+    if (plan.giants >= 3) giant[3] = dadd<L, Ops>(g2, giant[1], giant[1], m);
+    if (plan.giants >= 4) giant[4] = dbl<L, Ops>(g2, c, m);
+    for (int i = 5; i <= plan.giants; ++i)
         giant[i] = dadd<L, Ops>(giant[i - 2], g2, giant[i - 4], m);
 
     // Four products in flight.
     vec acc[4] = {pt[0].z, pt[1].z, pt[2].z, pt[3].z};
     for (int k = 4; k < points; ++k) acc[k & 3] = Ops::mul(acc[k & 3], pt[k].z, m);
-    const auto& pairs = Plan::table.pairs;
-    for (int k = 0; k < Plan::pair_count; ++k) {
+    const std::uint16_t* const pairs = plan.pairs;
+    for (int k = 0; k < plan.pair_count; ++k) {
         const lane_point<L>& g = giant[pairs[k] >> 5];
         const lane_point<L>& b = pt[pairs[k] & 31];
         const vec term = Ops::sub(Ops::mul(g.x, b.z, m), Ops::mul(b.x, g.z, m), m);
@@ -141,40 +137,45 @@ stage2(lane_point<L> p, const lane_curve<L>& c, const lanes::modulus<L>& m) {
 // Both stages in the lanes L and the arithmetic Ops, on the first L::width
 // curves of c; stage1_z and stage2_product as for ecm_lanes, and shared[i]
 // the gcd of their product with n[i].
-template <typename Plan, typename L, typename Ops>
-[[FENJIE_IFMA]] void run_lanes_in(const lane_curves& c, std::uint64_t* stage1_z,
-                                  std::uint64_t* stage2_product, std::uint64_t* shared) {
+template <typename L, typename Ops>
+[[FENJIE_IFMA]] void run_lanes_in(const ecm_plan& plan, const lane_curves& c,
+                                  std::uint64_t* stage1_z, std::uint64_t* stage2_product,
+                                  std::uint64_t* shared) {
     using vec = typename L::vec;
     const lanes::modulus<L> m = lanes::load_modulus<L>(c.n, c.ninv);
     const vec n = m.n;
     const lane_curve<L> curve{L::load(c.an), L::load(c.ad)};
     const lane_point<L> p0{L::load(c.xn), L::load(c.xd)};
-    const lane_point<L> p = stage1<Plan, L, Ops>(p0, curve, m);
-    const vec product = stage2<Plan, L, Ops>(p, curve, m);
+    const lane_point<L> p = stage1<L, Ops>(plan, p0, curve, m);
+    const vec product = stage2<L, Ops>(plan, p, curve, m);
     L::store(stage1_z, p.z);
     L::store(stage2_product, product);
     L::store(shared, lanes::gcd<L>(n, Ops::mul(p.z, product, m)));
 }
 
-// The same, in the laziest arithmetic every lane's modulus allows.  The
-// moduli have LeastBits to MostBits bits, so that only the arithmetics
-// they can need are compiled: half lazy serves moduli of up to 50 bits.
-template <typename Plan, typename L, int LeastBits, int MostBits>
-void run_lanes(const lane_curves& c, std::uint64_t* stage1_z, std::uint64_t* stage2_product,
-               std::uint64_t* shared) {
+// The curves in each arithmetic and each width the engine uses, compiled
+// once, one arithmetic to a file (ecm_lanes_half_lazy.cpp,
+// ecm_lanes_exact.cpp), so that a build compiles them in parallel.
+#define FENJIE_RUN_LANES_IN(L, Ops)                                                                \
+    void run_lanes_in<L, Ops>(const ecm_plan&, const lane_curves&, std::uint64_t*, std::uint64_t*, \
+                              std::uint64_t*)
+extern template FENJIE_RUN_LANES_IN(lanes::x16, lanes::half_lazy<lanes::x16>);
+extern template FENJIE_RUN_LANES_IN(lanes::x8, lanes::half_lazy<lanes::x8>);
+extern template FENJIE_RUN_LANES_IN(lanes::x16, lanes::exact<lanes::x16>);
+extern template FENJIE_RUN_LANES_IN(lanes::x8, lanes::exact<lanes::x8>);
+
+// The same, in the laziest arithmetic every lane's modulus allows: half
+// lazy serves moduli of up to 50 bits.
+template <typename L>
+void run_lanes(const ecm_plan& plan, const lane_curves& c, std::uint64_t* stage1_z,
+               std::uint64_t* stage2_product, std::uint64_t* shared) {
     static_assert(std::uint64_t{1} << 50 == lanes::half_lazy_limit);
-    if constexpr (MostBits <= 50) {
-        run_lanes_in<Plan, L, lanes::half_lazy<L>>(c, stage1_z, stage2_product, shared);
-    } else if constexpr (LeastBits > 50) {
-        run_lanes_in<Plan, L, lanes::exact<L>>(c, stage1_z, stage2_product, shared);
-    } else {
-        std::uint64_t largest = 0;
-        for (int i = 0; i < L::width; ++i) largest = c.n[i] > largest ? c.n[i] : largest;
-        if (largest < lanes::half_lazy_limit)
-            run_lanes_in<Plan, L, lanes::half_lazy<L>>(c, stage1_z, stage2_product, shared);
-        else
-            run_lanes_in<Plan, L, lanes::exact<L>>(c, stage1_z, stage2_product, shared);
-    }
+    std::uint64_t largest = 0;
+    for (int i = 0; i < L::width; ++i) largest = c.n[i] > largest ? c.n[i] : largest;
+    if (largest < lanes::half_lazy_limit)
+        run_lanes_in<L, lanes::half_lazy<L>>(plan, c, stage1_z, stage2_product, shared);
+    else
+        run_lanes_in<L, lanes::exact<L>>(plan, c, stage1_z, stage2_product, shared);
 }
 
 }  // namespace lane_detail
@@ -197,11 +198,11 @@ struct lanes_of<16> {
 };
 }  // namespace lane_detail
 
-template <typename Plan, int Width, int LeastBits, int MostBits>
-void ecm_lanes(const lane_curves& c, std::uint64_t* stage1_z, std::uint64_t* stage2_product,
-               std::uint64_t* shared) {
+template <int Width>
+void ecm_lanes(const ecm_plan& plan, const lane_curves& c, std::uint64_t* stage1_z,
+               std::uint64_t* stage2_product, std::uint64_t* shared) {
     using L = typename lane_detail::lanes_of<Width>::type;
-    lane_detail::run_lanes<Plan, L, LeastBits, MostBits>(c, stage1_z, stage2_product, shared);
+    lane_detail::run_lanes<L>(plan, c, stage1_z, stage2_product, shared);
 }
 
 // A curve that finds every factor of n at once is taken as a failure the
@@ -222,8 +223,9 @@ constexpr int careful_after = 3;
 // table small.
 constexpr int lane_table_curves = 4;
 
-template <typename Plan, int Width, int LeastBits, int MostBits>
-void ecm_split_lanes(const std::uint64_t* n, std::uint64_t* d, int count, int curves) {
+template <int Width>
+void ecm_split_lanes(const ecm_plan& plan, const std::uint64_t* n, std::uint64_t* d, int count,
+                     int curves) {
     constexpr int width = Width;
     montgomery m[max_lane_group];
     std::optional<curve_sequence> sequence[max_lane_group];
@@ -256,7 +258,7 @@ void ecm_split_lanes(const std::uint64_t* n, std::uint64_t* d, int count, int cu
             set_lane(c, lane, m[i], f[lane]);
         }
         std::uint64_t stage1_z[lanes::most], stage2_product[lanes::most], shared[lanes::most];
-        ecm_lanes<Plan, Width, LeastBits, MostBits>(c, stage1_z, stage2_product, shared);
+        ecm_lanes<Width>(plan, c, stage1_z, stage2_product, shared);
         for (int lane = 0; lane < width; ++lane) {
             const int i = owner[lane];
             if (done[i]) continue;  // split by an earlier lane of this round
@@ -273,7 +275,7 @@ void ecm_split_lanes(const std::uint64_t* n, std::uint64_t* d, int count, int cu
                 // Every factor at once, again: the scalar careful run
                 // separates them.
                 const curve_start s = start_from_fractions(f[lane], m[i]);
-                g = s.g != 1 ? s.g : ecm_stages<Plan, lazy_ops, true>(m[i], s.a24, s.x);
+                g = s.g != 1 ? s.g : ecm_stages<lazy_ops, true>(m[i], plan, s.a24, s.x);
             }
             if (g != 1 && g != n[i]) {
                 d[i] = g;

@@ -1,6 +1,8 @@
 // The bounds of one elliptic-curve setting, (B1, B2), and the tables they
 // imply, computed at compile time: the stage-1 scalar and the stage-2 pairs
-// of giant and baby steps.
+// of giant and baby steps.  The stages take a setting as data (ecm_plan),
+// not as a type, so that each is compiled once for each arithmetic rather
+// than once for every setting as well.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +40,45 @@ constexpr residues baby_residues() {
 }
 inline constexpr residues baby = baby_residues();
 
+// The number of steps of the careful stage 1 for bound b1: the factors of
+// its scalar one prime at a time, then the doublings (every power of every
+// prime up to b1, 2 included).
+constexpr int careful_steps_of(std::uint32_t b1) {
+    int steps = 0;
+    for (std::uint32_t p = 2; p <= b1; ++p)
+        if (detail::is_small_prime(p))
+            for (std::uint32_t q = p; q <= b1; q *= p) ++steps;
+    return steps;
+}
+
 }  // namespace ecm_detail
+
+// The largest bounds a setting may have, so that the stages can keep
+// their points and steps in arrays of a size fixed at compile time: 64
+// giants (B2 below 64 * 210) and B1 up to 256, beyond the largest setting
+// any size takes and any benchmark sweeps.
+inline constexpr int most_giants = 64;
+inline constexpr std::uint32_t most_b1 = 256;
+inline constexpr int most_careful_steps = ecm_detail::careful_steps_of(most_b1);
+
+// One setting as the stages read it: the bounds, and the tables of
+// ecm_tables<B1, B2> that they imply (which says what each holds).
+struct ecm_plan {
+    std::uint32_t b1, b2;
+    // Stage 1: the scalar k (its little-endian words and its bits), then
+    // `twos` doublings; the careful way, prime[i] taken power[i] times for
+    // each of the odd_primes, then the doublings.
+    const std::uint64_t* k;
+    int bits;
+    int twos;
+    int odd_primes;
+    const std::uint16_t* prime;
+    const std::uint8_t* power;
+    // Stage 2: the giants 1..giants (at most most_giants) and the pairs.
+    int giants;
+    int pair_count;
+    const std::uint16_t* pairs;
+};
 
 // The bounds of one ECM setting and what they imply, computed at compile
 // time.
@@ -55,12 +95,12 @@ inline constexpr residues baby = baby_residues();
 // reveals p.  (Putting those primes into k instead, as a first version
 // did, made the stage-1 scalar of B1 = 40 three times as long.)
 template <std::uint32_t B1, std::uint32_t B2>
-struct ecm_plan {
-    static_assert(B1 >= 3 && B1 < 65536, "stage-1 prime powers are multiplied in 16 bits");
+struct ecm_tables {
+    static_assert(B1 >= 3 && B1 <= most_b1, "the careful stage 1 keeps at most most_careful_steps");
     static constexpr std::uint32_t b1 = B1;
     static constexpr std::uint32_t b2 = B2;
     static constexpr int giants = static_cast<int>(B2 / ecm_detail::wheel) + 1;
-    static_assert(giants < 2048, "a pair entry holds the giant index in 11 bits");
+    static_assert(giants <= most_giants, "stage 2 keeps at most most_giants giants");
 
     static constexpr bool needed(int i, int k) {
         const std::uint32_t j = ecm_detail::baby.j[k];
@@ -87,16 +127,6 @@ struct ecm_plan {
         return count;
     }
     static constexpr int odd_primes = count_odd_primes();
-    // The steps of the careful stage 1: the factors of k one prime at a
-    // time, then the doublings.
-    static constexpr int count_steps() {
-        int steps = 0;
-        for (std::uint32_t p = 2; p <= B1; ++p)
-            if (detail::is_small_prime(p))
-                for (std::uint32_t q = p; q <= B1; q *= p) ++steps;
-        return steps;
-    }
-    static constexpr int careful_steps = count_steps();
 
     struct tables {
         std::uint64_t k[max_words];
@@ -142,6 +172,22 @@ struct ecm_plan {
         return t;
     }
     static constexpr tables table = make();
+};
+
+// The plan of the setting (B1, B2): its tables, built once at compile time.
+template <std::uint32_t B1, std::uint32_t B2>
+inline constexpr ecm_plan plan_for = {
+    B1,
+    B2,
+    ecm_tables<B1, B2>::table.k,
+    ecm_tables<B1, B2>::table.bits,
+    ecm_tables<B1, B2>::table.twos,
+    ecm_tables<B1, B2>::odd_primes,
+    ecm_tables<B1, B2>::table.prime,
+    ecm_tables<B1, B2>::table.power,
+    ecm_tables<B1, B2>::giants,
+    ecm_tables<B1, B2>::pair_count,
+    ecm_tables<B1, B2>::table.pairs,
 };
 
 }  // namespace fenjie

@@ -37,15 +37,14 @@ xz_point multiply_small(xz_point p, std::uint32_t x, std::uint64_t a24, const mo
 }
 
 // Stage 1 the fast way, for Lanes curves at once (ladder): each start
-// (x0[c] : 1) on the curve a24[c] multiplied by k, then doubled `twos`
-// times.
-template <typename Plan, typename Ops, std::size_t Lanes>
-std::array<xz_point, Lanes> ecm_stage1(const montgomery& m,
+// (x0[c] : 1) on the curve a24[c] multiplied by the plan's k, then doubled
+// `twos` times.
+template <typename Ops, std::size_t Lanes>
+std::array<xz_point, Lanes> ecm_stage1(const montgomery& m, const ecm_plan& plan,
                                        const std::array<std::uint64_t, Lanes>& a24,
                                        const std::array<std::uint64_t, Lanes>& x0) {
-    const auto& t = Plan::table;
-    std::array<xz_point, Lanes> p = ladder<Ops, Lanes>(x0, t.k, t.bits, a24, m);
-    for (int i = 0; i < t.twos; ++i)
+    std::array<xz_point, Lanes> p = ladder<Ops, Lanes>(x0, plan.k, plan.bits, a24, m);
+    for (int i = 0; i < plan.twos; ++i)
         for (std::size_t c = 0; c < Lanes; ++c) p[c] = xdbl<Ops>(p[c], a24[c], m);
     return p;
 }
@@ -66,18 +65,18 @@ struct careful_stage1 {
 // after every step.  A point that is the zero mod p stays so, so each
 // prime p | n divides every Z from some first step on; bisection finds
 // the first step whose Z shares a factor with n (first_gcd).
-template <typename Plan, typename Ops>
-careful_stage1 ecm_stage1_careful(const montgomery& m, std::uint64_t a24, std::uint64_t x0) {
-    const auto& t = Plan::table;
+template <typename Ops>
+careful_stage1 ecm_stage1_careful(const montgomery& m, const ecm_plan& plan, std::uint64_t a24,
+                                  std::uint64_t x0) {
     xz_point p = {x0, m.one};
-    std::uint64_t z[Plan::careful_steps];
+    std::uint64_t z[most_careful_steps];
     int steps = 0;
-    for (int i = 0; i < Plan::odd_primes; ++i)
-        for (int e = 0; e < t.power[i]; ++e) {
-            p = multiply_small<Ops>(p, t.prime[i], a24, m);
+    for (int i = 0; i < plan.odd_primes; ++i)
+        for (int e = 0; e < plan.power[i]; ++e) {
+            p = multiply_small<Ops>(p, plan.prime[i], a24, m);
             z[steps++] = p.z;
         }
-    for (int i = 0; i < t.twos; ++i) {
+    for (int i = 0; i < plan.twos; ++i) {
         p = xdbl<Ops>(p, a24, m);
         z[steps++] = p.z;
     }

@@ -26,6 +26,11 @@
 namespace fenjie {
 namespace ecm_detail {
 
+// The most points stage 2 keeps, babies and giants, and the most pairs a
+// plan can have (one for each baby of each giant).
+inline constexpr int points_most = babies + most_giants;
+inline constexpr int pairs_most = babies * most_giants;
+
 // Writes the babies jP, for every baby residue j (baby.j[k] at pt[k]), and
 // returns the first giant, wheel * P.
 //
@@ -52,37 +57,37 @@ template <typename Ops>
     return xdbl<Ops>(xadd<Ops>(mult[multiples - 1], p2, mult[multiples - 2], m), a24, m);
 }
 
-// Precondition: Count >= 1.  Writes the giants i*G, G = g1, for
-// i = 1..Count into giant[1..Count]: each the one two places back plus 2G,
+// Precondition: count >= 1.  Writes the giants i*G, G = g1, for
+// i = 1..count into giant[1..count]: each the one two places back plus 2G,
 // the one four back the difference, in two chains again.
-template <typename Ops, int Count>
+template <typename Ops>
 [[gnu::always_inline]] inline void giant_steps(xz_point g1, std::uint64_t a24, const montgomery& m,
-                                               xz_point* giant) {
+                                               int count, xz_point* giant) {
     giant[1] = g1;
     const xz_point g2 = xdbl<Ops>(g1, a24, m);
-    if constexpr (Count >= 2) giant[2] = g2;
-    if constexpr (Count >= 3) giant[3] = xadd<Ops>(g2, g1, g1, m);
-    if constexpr (Count >= 4) giant[4] = xdbl<Ops>(g2, a24, m);
-    for (int i = 5; i <= Count; ++i) giant[i] = xadd<Ops>(giant[i - 2], g2, giant[i - 4], m);
+    if (count >= 2) giant[2] = g2;
+    if (count >= 3) giant[3] = xadd<Ops>(g2, g1, g1, m);
+    if (count >= 4) giant[4] = xdbl<Ops>(g2, a24, m);
+    for (int i = 5; i <= count; ++i) giant[i] = xadd<Ops>(giant[i - 2], g2, giant[i - 4], m);
 }
 
-// Precondition: Count >= 1.  Returns 1 when the product of every pt[k].z is
-// a unit mod n; otherwise the gcd with n of the first of the running
+// Precondition: 1 <= count <= points_most.  Returns 1 when the product of
+// every pt[k].z, k < count, is a unit mod n; otherwise the gcd with n of the first of the running
 // products Z_0, Z_0 Z_1, ... that is not (first_gcd): a point that is the
 // zero modulo one factor only gives it here, where the inversion would
 // give the product of all such factors.
-template <typename Ops, int Count>
-[[gnu::always_inline]] inline std::uint64_t first_shared_z(const xz_point* pt,
+template <typename Ops>
+[[gnu::always_inline]] inline std::uint64_t first_shared_z(const xz_point* pt, int count,
                                                            const montgomery& m) {
-    std::uint64_t running[Count];
+    std::uint64_t running[points_most];
     running[0] = pt[0].z;
-    for (int k = 1; k < Count; ++k) running[k] = Ops::mul(running[k - 1], pt[k].z, m);
-    if (gcd(running[Count - 1], m.n) == 1) return 1;
-    return first_gcd(running, Count, m.n);
+    for (int k = 1; k < count; ++k) running[k] = Ops::mul(running[k - 1], pt[k].z, m);
+    if (gcd(running[count - 1], m.n) == 1) return 1;
+    return first_gcd(running, count, m.n);
 }
 
-// Precondition: Count >= 2.  Scales every point to Z = 1: x[k] = X_k / Z_k
-// for k < Count, and returns 1.  When some Z is not a unit mod n (a point
+// Precondition: 2 <= count <= points_most.  Scales every point to Z = 1:
+// x[k] = X_k / Z_k for k < count, and returns 1.  When some Z is not a unit mod n (a point
 // that is already the zero mod p), returns gcd(product of the Z, n) != 1
 // instead, a factor all the same, and x is unset.
 //
@@ -90,15 +95,14 @@ template <typename Ops, int Count>
 // the processor overlaps them: prefix[k] = the product of Z_k, Z_(k-2),
 // ... down to Z_0 or Z_1.  One inverse of the two chains' product gives
 // each chain's inverse; walking back, 1/Z_k = prefix[k-2] / prefix[k].
-template <typename Ops, int Count>
-[[gnu::always_inline]] inline std::uint64_t scale_to_unit_z(const xz_point* pt, std::uint64_t* x,
-                                                            const montgomery& m) {
-    static_assert(Count >= 2);
-    std::uint64_t prefix[Count];
+template <typename Ops>
+[[gnu::always_inline]] inline std::uint64_t scale_to_unit_z(const xz_point* pt, int count,
+                                                            std::uint64_t* x, const montgomery& m) {
+    std::uint64_t prefix[points_most];
     prefix[0] = pt[0].z;
     prefix[1] = pt[1].z;
-    for (int k = 2; k < Count; ++k) prefix[k] = Ops::mul(prefix[k - 2], pt[k].z, m);
-    constexpr int last = Count - 1;
+    for (int k = 2; k < count; ++k) prefix[k] = Ops::mul(prefix[k - 2], pt[k].z, m);
+    const int last = count - 1;
     const std::uint64_t top_last = prefix[last], top_other = prefix[last - 1];
     std::uint64_t inv_all = 0;
     const std::uint64_t g =
@@ -117,29 +121,31 @@ template <typename Ops, int Count>
     return 1;
 }
 
-// The term of pair k of the plan: X_G - X_j for its giant G and baby j,
-// with x holding the babies' scaled x and then the giants' (the layout of
-// ecm_stage2's points).
-template <typename Plan, typename Ops>
-[[gnu::always_inline]] inline std::uint64_t pair_term(const std::uint64_t* x, int k,
+// The term of the pair `pair` (an entry of a plan's pairs): X_G - X_j for
+// its giant G and baby j, with x holding the babies' scaled x and then the
+// giants' (the layout of ecm_stage2's points).
+template <typename Ops>
+[[gnu::always_inline]] inline std::uint64_t pair_term(const std::uint64_t* x, std::uint16_t pair,
                                                       const montgomery& m) {
     const std::uint64_t* const gx = x + babies - 1;  // gx[i]: giant i
-    return Ops::sub(gx[Plan::table.pairs[k] >> 5], x[Plan::table.pairs[k] & 31], m);
+    return Ops::sub(gx[pair >> 5], x[pair & 31], m);
 }
 
 // Returns gcd(the product of every pair's term, n).  Four accumulators keep
 // four chains of products in flight.
-template <typename Plan, typename Ops>
-[[gnu::always_inline]] inline std::uint64_t pair_gcd(const std::uint64_t* x, const montgomery& m) {
+template <typename Ops>
+[[gnu::always_inline]] inline std::uint64_t pair_gcd(const ecm_plan& plan, const std::uint64_t* x,
+                                                     const montgomery& m) {
+    const std::uint16_t* const pairs = plan.pairs;
     std::uint64_t acc0 = m.one, acc1 = m.one, acc2 = m.one, acc3 = m.one;
     int k = 0;
-    for (; k + 4 <= Plan::pair_count; k += 4) {
-        acc0 = Ops::mul(acc0, pair_term<Plan, Ops>(x, k, m), m);
-        acc1 = Ops::mul(acc1, pair_term<Plan, Ops>(x, k + 1, m), m);
-        acc2 = Ops::mul(acc2, pair_term<Plan, Ops>(x, k + 2, m), m);
-        acc3 = Ops::mul(acc3, pair_term<Plan, Ops>(x, k + 3, m), m);
+    for (; k + 4 <= plan.pair_count; k += 4) {
+        acc0 = Ops::mul(acc0, pair_term<Ops>(x, pairs[k], m), m);
+        acc1 = Ops::mul(acc1, pair_term<Ops>(x, pairs[k + 1], m), m);
+        acc2 = Ops::mul(acc2, pair_term<Ops>(x, pairs[k + 2], m), m);
+        acc3 = Ops::mul(acc3, pair_term<Ops>(x, pairs[k + 3], m), m);
     }
-    for (; k < Plan::pair_count; ++k) acc0 = Ops::mul(acc0, pair_term<Plan, Ops>(x, k, m), m);
+    for (; k < plan.pair_count; ++k) acc0 = Ops::mul(acc0, pair_term<Ops>(x, pairs[k], m), m);
     const std::uint64_t all = Ops::mul(Ops::mul(acc0, acc1, m), Ops::mul(acc2, acc3, m), m);
     return gcd(all, m.n);
 }
@@ -147,31 +153,28 @@ template <typename Plan, typename Ops>
 // Returns 1 when the product of every pair's term is a unit mod n;
 // otherwise the gcd with n of the first running product of the terms that
 // is not (first_gcd).
-template <typename Plan, typename Ops>
-[[gnu::always_inline]] inline std::uint64_t first_pair_gcd(const std::uint64_t* x,
-                                                           const montgomery& m) {
-    if constexpr (Plan::pair_count == 0) {
-        return 1;
-    } else {
-        std::uint64_t running[Plan::pair_count];
-        std::uint64_t product = m.one;
-        for (int k = 0; k < Plan::pair_count; ++k)
-            running[k] = product = Ops::mul(product, pair_term<Plan, Ops>(x, k, m), m);
-        if (gcd(product, m.n) == 1) return 1;
-        return first_gcd(running, Plan::pair_count, m.n);
-    }
+template <typename Ops>
+[[gnu::always_inline]] inline std::uint64_t
+first_pair_gcd(const ecm_plan& plan, const std::uint64_t* x, const montgomery& m) {
+    if (plan.pair_count == 0) return 1;
+    std::uint64_t running[pairs_most];
+    std::uint64_t product = m.one;
+    for (int k = 0; k < plan.pair_count; ++k)
+        running[k] = product = Ops::mul(product, pair_term<Ops>(x, plan.pairs[k], m), m);
+    if (gcd(product, m.n) == 1) return 1;
+    return first_gcd(running, plan.pair_count, m.n);
 }
 
-// Writes the babies to pt[0..babies) and the giants 1..Giants after them
+// Writes the babies to pt[0..babies) and the giants 1..giants after them
 // (the layout of ecm_stage2's points).  The one step of stage 2 that is
 // not inlined: a call a curve costs nothing next to its hundreds of
-// products, and the fast and the careful stage 2 of every plan with as
-// many giants then share one copy, which shortens the engine's build.
-template <typename Ops, int Giants>
-[[gnu::noinline]] void stage2_points(xz_point p, std::uint64_t a24, const montgomery& m,
+// products, and the fast and the careful stage 2 then share one copy,
+// which shortens the engine's build.
+template <typename Ops>
+[[gnu::noinline]] void stage2_points(xz_point p, std::uint64_t a24, const montgomery& m, int giants,
                                      xz_point* pt) {
     const xz_point giant1 = baby_steps<Ops>(p, a24, m, pt);
-    giant_steps<Ops, Giants>(giant1, a24, m, pt + babies - 1);
+    giant_steps<Ops>(giant1, a24, m, giants, pt + babies - 1);
 }
 
 }  // namespace ecm_detail
@@ -179,26 +182,26 @@ template <typename Ops, int Giants>
 // Preconditions as for ecm_stages (ecm.hpp), and p the point stage 1 left
 // on the curve a24, with gcd(Z, n) = 1.  Runs stage 2 and returns what
 // ecm_stages returns: 1, a divisor 1 < d < n, or (fast runs only) n.
-template <typename Plan, typename Ops, bool careful = false>
-std::uint64_t ecm_stage2(const montgomery& m, std::uint64_t a24, xz_point p) {
+template <typename Ops, bool careful = false>
+std::uint64_t ecm_stage2(const montgomery& m, const ecm_plan& plan, std::uint64_t a24, xz_point p) {
     using namespace ecm_detail;
     const std::uint64_t n = m.n;
-    constexpr int points = babies + Plan::giants;  // babies, then giants 1..
-    xz_point pt[points];
-    stage2_points<Ops, Plan::giants>(p, a24, m, pt);
+    const int points = babies + plan.giants;  // babies, then giants 1..
+    xz_point pt[points_most];
+    stage2_points<Ops>(p, a24, m, plan.giants, pt);
 
     if constexpr (careful) {
-        const std::uint64_t g = first_shared_z<Ops, points>(pt, m);
+        const std::uint64_t g = first_shared_z<Ops>(pt, points, m);
         if (g != 1) return g == n ? 1 : g;
     }
-    std::uint64_t x[points];
-    const std::uint64_t g = scale_to_unit_z<Ops, points>(pt, x, m);
+    std::uint64_t x[points_most];
+    const std::uint64_t g = scale_to_unit_z<Ops>(pt, points, x, m);
     if (g != 1) return g;
     if constexpr (careful) {
-        const std::uint64_t d = first_pair_gcd<Plan, Ops>(x, m);
+        const std::uint64_t d = first_pair_gcd<Ops>(plan, x, m);
         return d == n ? 1 : d;
     } else {
-        return pair_gcd<Plan, Ops>(x, m);
+        return pair_gcd<Ops>(plan, x, m);
     }
 }
 

@@ -4,8 +4,8 @@
 #include <bit>
 
 #include "code_path.hpp"
+#include "ecm_compiled.hpp"
 #include "ecm_lanes.hpp"
-#include "ecm_settings.hpp"
 #include "hart_lanes.hpp"
 #include "hart_one_line.hpp"
 #include "lane_bounds.hpp"
@@ -45,16 +45,17 @@ namespace fenjie {
 namespace {
 
 // The settings of the sizes to 53 bits, in lazy arithmetic, for the
-// scalar curves and the lanes alike: f.template run<Plan>() for the
-// setting of `bits`.
-template <typename F>
-std::uint64_t with_plan_to_53_bits(int bits, const F& f) {
-    if (bits <= 38) return f.template run<ecm_plan<25, 1250>>();
-    if (bits <= 43) return f.template run<ecm_plan<40, 2000>>();
-    if (bits <= 46) return f.template run<ecm_plan<50, 2500>>();
-    if (bits <= 51) return f.template run<ecm_plan<70, 3500>>();
-    return f.template run<ecm_plan<100, 5000>>();
+// scalar curves and the lanes alike: the setting of `bits`.
+const ecm_plan& plan_to_53_bits(int bits) {
+    if (bits <= 38) return plan_for<25, 1250>;
+    if (bits <= 43) return plan_for<40, 2000>;
+    if (bits <= 46) return plan_for<50, 2500>;
+    if (bits <= 51) return plan_for<70, 3500>;
+    return plan_for<100, 5000>;
 }
+
+// The cheap first curve of the sizes from 54 bits.
+constexpr const ecm_plan* cheap_curve = &plan_for<50, 2500>;
 
 #if defined(FENJIE_IFMA_LANES)
 // The settings of a batch in the lanes, by the same sizes to 52 bits.
@@ -62,27 +63,12 @@ std::uint64_t with_plan_to_53_bits(int bits, const F& f) {
 // inverse, ecm_lanes.hpp), so that a shorter one pays: B2 = 30 B1 beat
 // 50 B1 on balanced products of 35 to 44 bits, and made no difference
 // above (bench/lanes, with the choice of settings changed by hand).
-// f.template run<Plan, LeastBits, MostBits>() for the setting of `bits`
-// and the sizes it serves (a batch takes numbers from batch_from_bits).
-template <typename F>
-std::uint64_t with_batch_plan(int bits, const F& f) {
-    if (bits <= 43) return f.template run<ecm_plan<40, 1200>, 39, 43>();
-    if (bits <= 46) return f.template run<ecm_plan<50, 1500>, 44, 46>();
-    if (bits <= 51) return f.template run<ecm_plan<70, 3500>, 47, 51>();  // as with_plan_to_53_bits
-    return f.template run<ecm_plan<100, 5000>, 52, 52>();
+// The setting of `bits` (a batch takes numbers from batch_from_bits).
+const ecm_plan& batch_plan(int bits) {
+    if (bits <= 43) return plan_for<40, 1200>;
+    if (bits <= 46) return plan_for<50, 1500>;
+    return plan_to_53_bits(bits);
 }
-
-// A group of numbers of one size, split side by side in sixteen lanes.
-struct split_group {
-    const std::uint64_t* n;
-    std::uint64_t* d;
-    int count;
-    template <typename Plan, int LeastBits, int MostBits>
-    std::uint64_t run() const {
-        ecm_split_lanes<Plan, 16, LeastBits, MostBits>(n, d, count, curves_before_rho);
-        return 0;
-    }
-};
 
 // Hart's method in the lanes takes eight steps for little more than one
 // scalar step costs, so that it beats ECM, one number at a time, up to
@@ -101,31 +87,18 @@ constexpr int batch_from_bits = 39;
 // 46 48 50 52, one number at a time).  Up to 49 bits it comes here only
 // when Hart's steps have run out, which few do (hart_lanes_to), so it
 // takes the batch's settings, sixteen curves at once, rather than
-// settings of its own compiled for so few numbers; from 50 bits eight
-// curves at once, in the settings of with_plan_to_53_bits.
+// settings tuned for so few numbers; from 50 bits eight curves at once,
+// in the settings of plan_to_53_bits.
 constexpr int lanes_alone_from = 44;
 std::uint64_t split_alone_in_lanes(std::uint64_t n, int bits) {
     std::uint64_t d = 1;
-    if (bits <= 46)
-        ecm_split_lanes<ecm_plan<50, 1500>, 16, 44, 46>(&n, &d, 1, curves_before_rho);
-    else if (bits < 50)
-        ecm_split_lanes<ecm_plan<70, 3500>, 16, 47, 51>(&n, &d, 1, curves_before_rho);
-    else if (bits <= 51)
-        ecm_split_lanes<ecm_plan<70, 3500>, 8, 50, 51>(&n, &d, 1, curves_before_rho);
+    if (bits < 50)
+        ecm_split_lanes<16>(batch_plan(bits), &n, &d, 1, curves_before_rho);
     else
-        ecm_split_lanes<ecm_plan<100, 5000>, 8, 52, 52>(&n, &d, 1, curves_before_rho);
+        ecm_split_lanes<8>(plan_to_53_bits(bits), &n, &d, 1, curves_before_rho);
     return d;
 }
 #endif
-
-// One number of up to 53 bits, one curve after another.
-struct split_alone {
-    std::uint64_t n;
-    template <typename Plan>
-    std::uint64_t run() const {
-        return ecm_split<Plan, lazy_ops>(n, curves_before_rho);
-    }
-};
 
 // Hart's method where it beats the curves, or 1 where it does not run or
 // finds nothing: in the lanes up to hart_lanes_to bits, without them its
@@ -163,7 +136,7 @@ void split_many(const std::uint64_t* n, std::uint64_t* d, int count) {
         const int low = k == 0 ? 0 : limit_bits[k - 1];
         auto run = [&] {
             if (size == 0) return;
-            with_batch_plan(limit_bits[k], split_group{group, divisor, size});
+            ecm_split_lanes<16>(batch_plan(limit_bits[k]), group, divisor, size, curves_before_rho);
             for (int j = 0; j < size; ++j) d[where[j]] = divisor[j];
             size = 0;
         };
@@ -191,12 +164,12 @@ std::uint64_t split(std::uint64_t n) {
         if (n < lanes::limit && bits >= lanes_alone_from && ifma_lanes_in_use())
             return split_alone_in_lanes(n, bits);
 #endif
-        return with_plan_to_53_bits(bits, split_alone{n});
+        return ecm_split<lazy_ops>(n, plan_to_53_bits(bits), curves);
     }
-    if (bits <= 58) return ecm_split<ecm_plan<100, 5000>, lazy_ops, cheap_curve>(n, curves);
-    if (bits <= 60) return ecm_split<ecm_plan<150, 7000>, lazy_ops, cheap_curve>(n, curves);
-    if (bits <= 62) return ecm_split<ecm_plan<175, 8000>, exact_ops, cheap_curve>(n, curves);
-    return ecm_split<ecm_plan<200, 10000>, exact_ops, cheap_curve>(n, curves);
+    if (bits <= 58) return ecm_split<lazy_ops>(n, plan_for<100, 5000>, curves, cheap_curve);
+    if (bits <= 60) return ecm_split<lazy_ops>(n, plan_for<150, 7000>, curves, cheap_curve);
+    if (bits <= 62) return ecm_split<exact_ops>(n, plan_for<175, 8000>, curves, cheap_curve);
+    return ecm_split<exact_ops>(n, plan_for<200, 10000>, curves, cheap_curve);
 }
 
 }  // namespace fenjie

@@ -35,7 +35,7 @@ using namespace fenjie_test;
 // nothing but by the one degenerate road described below.
 template <typename Ops>
 void expect_curves_find_what_their_orders_allow() {
-    using plan = ecm_plan<40, 2000>;
+    const ecm_plan& plan = plan_for<40, 2000>;
     constexpr u64 big = 1099511627791;  // the least prime above 2^40
     int stage1 = 0, by_babies = 0, stage2 = 0;
     for (u64 p = 20011; stage2 < 40 || stage1 < 40 || by_babies < 20; p += 2) {
@@ -49,10 +49,10 @@ void expect_curves_find_what_their_orders_allow() {
             // rest: the order of the point after stage 1, what the
             // stage-1 multiplier leaves of the order.
             u64 rest = order;
-            for (u64 q = 2; q <= plan::b1 && rest > 1; ++q) {
+            for (u64 q = 2; q <= plan.b1 && rest > 1; ++q) {
                 if (!prime_by_trial(q)) continue;
                 u64 power = 1;
-                while (power * q <= plan::b1) power *= q;
+                while (power * q <= plan.b1) power *= q;
                 while (rest % q == 0 && power > 1) {
                     rest /= q;
                     power /= q;
@@ -66,13 +66,13 @@ void expect_curves_find_what_their_orders_allow() {
             for (const std::uint32_t j : ecm_detail::baby.j)
                 by_baby = by_baby || (rest > 1 && rest == j);
             bool by_stage2 = false;
-            for (int k = 0; k < plan::pair_count && rest > 1; ++k) {
-                const u64 g = (plan::table.pairs[k] >> 5) * u64{ecm_detail::wheel};
-                const u64 j = ecm_detail::baby.j[plan::table.pairs[k] & 31];
+            for (int k = 0; k < plan.pair_count && rest > 1; ++k) {
+                const u64 g = (plan.pairs[k] >> 5) * u64{ecm_detail::wheel};
+                const u64 j = ecm_detail::baby.j[plan.pairs[k] & 31];
                 by_stage2 = by_stage2 || (g + j) % rest == 0 || (g - j) % rest == 0;
             }
             const bool by_stage1 = rest == 1;
-            const u64 d = ecm_curve<plan, Ops>(m, engine_start(k, m));
+            const u64 d = ecm_curve<Ops>(m, plan, engine_start(k, m));
             const std::string what = "p " + std::to_string(p) + " curve " +
                                      std::to_string(k.which) + " order " + std::to_string(order) +
                                      " d " + std::to_string(d);
@@ -103,13 +103,13 @@ TEST(Ecm, EachCurveFindsThePrimesItsPointOrderAllows) {
 
 // ECM alone (not its rho fallback) splits balanced products of every size
 // it is used for, within a number of curves far below the fallback's.
-template <typename Plan, typename Ops>
-void expect_curves_split(int bits, std::mt19937_64& rng) {
+template <typename Ops>
+void expect_curves_split(const ecm_plan& plan, int bits, std::mt19937_64& rng) {
     for (const u64 n : balanced_semiprimes(bits, 40, rng)) {
         const montgomery m = mont_setup(n);
         u64 d = 1;
         for (int k = 0; k < 100 && d == 1; ++k)
-            d = ecm_curve<Plan, Ops>(m, nth_curve(m, curve_seed(n), k, 1));
+            d = ecm_curve<Ops>(m, plan, nth_curve(m, curve_seed(n), k, 1));
         ASSERT_TRUE(d > 1 && d < n && n % d == 0) << n << " (" << bits << " bits) gave " << d;
         EXPECT_TRUE(is_prime(d) && is_prime(n / d)) << n;
     }
@@ -117,17 +117,17 @@ void expect_curves_split(int bits, std::mt19937_64& rng) {
 
 TEST(Ecm, CurvesSplitBalancedProductsOfEachSize) {
     std::mt19937_64 rng(4242);
-    expect_curves_split<ecm_plan<15, 750>, lazy_ops>(31, rng);
-    expect_curves_split<ecm_plan<15, 750>, lazy_ops>(33, rng);
-    expect_curves_split<ecm_plan<25, 1250>, lazy_ops>(36, rng);
-    expect_curves_split<ecm_plan<40, 2000>, lazy_ops>(42, rng);
-    expect_curves_split<ecm_plan<50, 2500>, lazy_ops>(45, rng);
-    expect_curves_split<ecm_plan<70, 3500>, lazy_ops>(50, rng);
-    expect_curves_split<ecm_plan<100, 5000>, lazy_ops>(53, rng);
-    expect_curves_split<ecm_plan<100, 5000>, lazy_ops>(56, rng);
-    expect_curves_split<ecm_plan<150, 7000>, lazy_ops>(60, rng);
-    expect_curves_split<ecm_plan<175, 8000>, half_lazy_ops>(62, rng);
-    expect_curves_split<ecm_plan<200, 10000>, exact_ops>(64, rng);
+    expect_curves_split<lazy_ops>(plan_for<15, 750>, 31, rng);
+    expect_curves_split<lazy_ops>(plan_for<15, 750>, 33, rng);
+    expect_curves_split<lazy_ops>(plan_for<25, 1250>, 36, rng);
+    expect_curves_split<lazy_ops>(plan_for<40, 2000>, 42, rng);
+    expect_curves_split<lazy_ops>(plan_for<50, 2500>, 45, rng);
+    expect_curves_split<lazy_ops>(plan_for<70, 3500>, 50, rng);
+    expect_curves_split<lazy_ops>(plan_for<100, 5000>, 53, rng);
+    expect_curves_split<lazy_ops>(plan_for<100, 5000>, 56, rng);
+    expect_curves_split<lazy_ops>(plan_for<150, 7000>, 60, rng);
+    expect_curves_split<half_lazy_ops>(plan_for<175, 8000>, 62, rng);
+    expect_curves_split<exact_ops>(plan_for<200, 10000>, 64, rng);
 }
 
 // Two curves in lockstep give exactly what the two give one after the
@@ -135,8 +135,8 @@ TEST(Ecm, CurvesSplitBalancedProductsOfEachSize) {
 // the first curve's when it finds one.  The numbers are balanced products
 // from sizes where a curve often finds both primes at once (and the careful
 // run separates them) to sizes where it mostly finds neither.
-template <typename Plan, typename Ops>
-void expect_pairs_agree_with_single_curves(int lowest_bits, int highest_bits,
+template <typename Ops>
+void expect_pairs_agree_with_single_curves(const ecm_plan& plan, int lowest_bits, int highest_bits,
                                            std::mt19937_64& rng) {
     int found[3] = {0, 0, 0};  // by the first curve, by the second, by neither
     for (int i = 0; i < 400; ++i) {
@@ -147,17 +147,16 @@ void expect_pairs_agree_with_single_curves(int lowest_bits, int highest_bits,
         const curve_start s0 = nth_curve(m, seed, 2 * i, 1);
         const curve_start s1 = nth_curve(m, seed, 2 * i + 1, 1);
         if (s0.g == 1 && s1.g == 1) {
-            const auto& t = Plan::table;
             const std::array<xz_point, 2> both =
-                ladder<Ops, 2>({s0.x, s1.x}, t.k, t.bits, {s0.a24, s1.a24}, m);
-            const xz_point one = ladder<Ops>(s0.x, t.k, t.bits, s0.a24, m);
-            const xz_point other = ladder<Ops>(s1.x, t.k, t.bits, s1.a24, m);
+                ladder<Ops, 2>({s0.x, s1.x}, plan.k, plan.bits, {s0.a24, s1.a24}, m);
+            const xz_point one = ladder<Ops>(s0.x, plan.k, plan.bits, s0.a24, m);
+            const xz_point other = ladder<Ops>(s1.x, plan.k, plan.bits, s1.a24, m);
             EXPECT_TRUE(both[0].x == one.x && both[0].z == one.z) << n;
             EXPECT_TRUE(both[1].x == other.x && both[1].z == other.z) << n;
         }
-        const u64 first = ecm_curve<Plan, Ops>(m, s0);
-        const u64 expected = first != 1 ? first : ecm_curve<Plan, Ops>(m, s1);
-        EXPECT_EQ((ecm_curve_pair<Plan, Ops>(m, s0, s1)), expected) << n << " curves " << 2 * i;
+        const u64 first = ecm_curve<Ops>(m, plan, s0);
+        const u64 expected = first != 1 ? first : ecm_curve<Ops>(m, plan, s1);
+        EXPECT_EQ((ecm_curve_pair<Ops>(m, plan, s0, s1)), expected) << n << " curves " << 2 * i;
         ++found[first != 1 ? 0 : expected != 1 ? 1 : 2];
     }
     // Each way out of the pair was taken.
@@ -168,15 +167,15 @@ void expect_pairs_agree_with_single_curves(int lowest_bits, int highest_bits,
 
 TEST(Ecm, CurvesInLockstepAgreeWithCurvesOneAtATime) {
     std::mt19937_64 rng(4343);
-    expect_pairs_agree_with_single_curves<ecm_plan<40, 2000>, lazy_ops>(24, 52, rng);
-    expect_pairs_agree_with_single_curves<ecm_plan<40, 2000>, half_lazy_ops>(24, 62, rng);
-    expect_pairs_agree_with_single_curves<ecm_plan<200, 10000>, exact_ops>(30, 64, rng);
+    expect_pairs_agree_with_single_curves<lazy_ops>(plan_for<40, 2000>, 24, 52, rng);
+    expect_pairs_agree_with_single_curves<half_lazy_ops>(plan_for<40, 2000>, 24, 62, rng);
+    expect_pairs_agree_with_single_curves<exact_ops>(plan_for<200, 10000>, 30, 64, rng);
 }
 
 TEST(Ecm, SplitTerminatesWithoutCurves) {
     // With no curves at all the fallback alone must split.
     for (const u64 n : {u64{1000003} * 1000033, u64{4294967291} * 4294967279}) {
-        const u64 d = ecm_split<ecm_plan<40, 2000>, exact_ops>(n, 0);
+        const u64 d = ecm_split<exact_ops>(n, plan_for<40, 2000>, 0);
         EXPECT_TRUE(d > 1 && d < n && n % d == 0) << n;
     }
 }
@@ -195,15 +194,15 @@ void expect_curves_agree_with_exact_ones(int lowest_bits, int highest_bits, u64 
         if (i % sizes == sizes - 1) n = limit - 1 - 2 * (rng() % 1000);
         if (n % 3 == 0 || n % 5 == 0 || is_prime(n)) continue;
         const montgomery m = mont_setup(n);
-        using plan = ecm_plan<70, 3500>;
+        const ecm_plan& plan = plan_for<70, 3500>;
         for (const test_curve k : some_curves) {
             const curve_start start = engine_start(k, m);
-            const u64 exact = ecm_curve<plan, exact_ops>(m, start);
-            EXPECT_EQ((ecm_curve<plan, Ops>(m, start)), exact) << n << " curve " << k.which;
+            const u64 exact = ecm_curve<exact_ops>(m, plan, start);
+            EXPECT_EQ((ecm_curve<Ops>(m, plan, start)), exact) << n << " curve " << k.which;
             // The careful run finds what the fast one finds, or separates it.
             if (start.g == 1) {
-                const u64 fast = ecm_stages<plan, Ops>(m, start.a24, start.x);
-                const u64 careful = ecm_stages<plan, Ops, true>(m, start.a24, start.x);
+                const u64 fast = ecm_stages<Ops>(m, plan, start.a24, start.x);
+                const u64 careful = ecm_stages<Ops, true>(m, plan, start.a24, start.x);
                 // Each careful gcd divides the fast one of its stage.
                 if (fast == 1) {
                     EXPECT_EQ(careful, 1u) << n << " curve " << k.which;
@@ -234,9 +233,7 @@ TEST(Ecm, LazyCurvesAgreeWithExactOnes) {
 struct steps_window {
     int first = 0, last = 0;
 };
-template <typename Plan>
-bool careful_stage1_steps(u64 order, steps_window& w) {
-    const auto& t = Plan::table;
+bool careful_stage1_steps(const ecm_plan& plan, u64 order, steps_window& w) {
     int steps = 0;
     auto take = [&](u64 q) {
         ++steps;
@@ -245,10 +242,10 @@ bool careful_stage1_steps(u64 order, steps_window& w) {
         if (order == 1) w.last = steps;
         return order == 1;
     };
-    for (int i = 0; i < Plan::odd_primes; ++i)
-        for (int e = 0; e < t.power[i]; ++e)
-            if (take(t.prime[i])) return true;
-    for (int i = 0; i < t.twos; ++i)
+    for (int i = 0; i < plan.odd_primes; ++i)
+        for (int e = 0; e < plan.power[i]; ++e)
+            if (take(plan.prime[i])) return true;
+    for (int i = 0; i < plan.twos; ++i)
         if (take(2)) return true;
     return false;
 }
@@ -261,7 +258,7 @@ bool careful_stage1_steps(u64 order, steps_window& w) {
 // found in stage 2) any answer but a prime factor or 1 is wrong.
 template <typename Ops>
 void expect_careful_runs_separate() {
-    using plan = ecm_plan<40, 2000>;
+    const ecm_plan& plan = plan_for<40, 2000>;
     std::vector<u64> primes;
     for (u64 p = 10007; primes.size() < 48; p += 2)
         if (prime_by_trial(p)) primes.push_back(p);
@@ -273,13 +270,13 @@ void expect_careful_runs_separate() {
             for (u64 k = 2; k < 10; ++k) {
                 const curve_start start = engine_start({false, k}, m);
                 if (start.g != 1) continue;
-                if (ecm_stages<plan, Ops>(m, start.a24, start.x) != n) continue;
-                const u64 d = ecm_stages<plan, Ops, true>(m, start.a24, start.x);
+                if (ecm_stages<Ops>(m, plan, start.a24, start.x) != n) continue;
+                const u64 d = ecm_stages<Ops, true>(m, plan, start.a24, start.x);
                 plain_curve cp{}, cq{};
                 ASSERT_TRUE(plain_start({false, k}, p, cp) && plain_start({false, k}, q, cq));
                 steps_window wp, wq;
-                const bool in_p = careful_stage1_steps<plan>(point_order(cp, p), wp);
-                const bool in_q = careful_stage1_steps<plan>(point_order(cq, q), wq);
+                const bool in_p = careful_stage1_steps(plan, point_order(cp, p), wp);
+                const bool in_q = careful_stage1_steps(plan, point_order(cq, q), wq);
                 const std::string what = std::to_string(n) + " multiple " + std::to_string(k);
                 if (in_p && in_q && wp.last < wq.first) {
                     EXPECT_EQ(d, p) << what;

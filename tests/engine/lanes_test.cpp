@@ -40,7 +40,7 @@
 #include "balanced_semiprimes.hpp"
 #include "code_paths.hpp"
 #include "ecm.hpp"
-#include "ecm_lanes_run.hpp"  // every setting in every width, not only those the engine compiles
+#include "ecm_lanes_run.hpp"  // every width, not only those the engine compiles
 #include "ecm_plan.hpp"
 #include "hard_cases.hpp"
 #include "ifma_lanes.hpp"
@@ -394,15 +394,15 @@ struct lane_answer {
 constexpr std::size_t curve_lanes = 8;
 
 // The answers of the first `width` lanes of c (the others zero).
-template <typename Plan>
-std::array<lane_answer, lanes::most> run_curve_lanes(const lane_curves& c, int width = 8) {
+std::array<lane_answer, lanes::most> run_curve_lanes(const fenjie::ecm_plan& plan,
+                                                     const lane_curves& c, int width = 8) {
     u64 z[lanes::most] = {}, product[lanes::most] = {}, shared[lanes::most] = {};
     if (width == 4)
-        fenjie::ecm_lanes<Plan, 4>(c, z, product, shared);
+        fenjie::ecm_lanes<4>(plan, c, z, product, shared);
     else if (width == 8)
-        fenjie::ecm_lanes<Plan, 8>(c, z, product, shared);
+        fenjie::ecm_lanes<8>(plan, c, z, product, shared);
     else
-        fenjie::ecm_lanes<Plan, 16>(c, z, product, shared);
+        fenjie::ecm_lanes<16>(plan, c, z, product, shared);
     std::array<lane_answer, lanes::most> a{};
     for (std::size_t i = 0; i < lanes::most; ++i) a[i] = {z[i], product[i]};
     return a;
@@ -421,9 +421,9 @@ void set_lane(lane_curves& c, std::size_t lane, const montgomery& m,
 // exactly when the scalar stage 2 finds one, and the same factors, unless
 // the scalar stage found one among the points' Z (the inversion's gcd),
 // where the lane's product may hold more.
-template <typename Plan>
-void expect_lane_matches_scalar(const montgomery& m, const fenjie::curve_fractions& f,
-                                const lane_answer& lane, tally& t, const std::string& what) {
+void expect_lane_matches_scalar(const fenjie::ecm_plan& plan, const montgomery& m,
+                                const fenjie::curve_fractions& f, const lane_answer& lane, tally& t,
+                                const std::string& what) {
     using fenjie::lazy_ops;
     namespace detail = fenjie::ecm_detail;
     const u64 n = m.n;
@@ -437,14 +437,14 @@ void expect_lane_matches_scalar(const montgomery& m, const fenjie::curve_fractio
         ASSERT_EQ(std::gcd(lane.z, n) % s.g, 0u) << what << ": no start, scalar " << s.g;
         return;
     }
-    const xz_point p = fenjie::ecm_stage1<Plan, lazy_ops, 1>(m, {s.a24}, {s.x})[0];
+    const xz_point p = fenjie::ecm_stage1<lazy_ops, 1>(m, plan, {s.a24}, {s.x})[0];
     const u64 g1 = std::gcd(p.z, n);
     ASSERT_EQ(std::gcd(lane.z, n), g1) << what << ": stage 1";
     if (g1 != 1) {
         ++(g1 == n ? t.stage1_whole : t.stage1);
         return;
     }
-    const u64 g2 = fenjie::ecm_stage2<Plan, lazy_ops>(m, s.a24, p);
+    const u64 g2 = fenjie::ecm_stage2<lazy_ops>(m, plan, s.a24, p);
     const u64 lane_g2 = std::gcd(lane.product, n);
     if (g2 == 1) {
         ++t.nothing;
@@ -453,11 +453,11 @@ void expect_lane_matches_scalar(const montgomery& m, const fenjie::curve_fractio
     }
     ++t.stage2;
     // Whether a baby or a giant is the zero point modulo a factor of n.
-    xz_point pt[detail::babies + Plan::giants];
+    xz_point pt[detail::points_most];
     const xz_point giant1 = detail::baby_steps<lazy_ops>(p, s.a24, m, pt);
-    detail::giant_steps<lazy_ops, Plan::giants>(giant1, s.a24, m, pt + detail::babies - 1);
+    detail::giant_steps<lazy_ops>(giant1, s.a24, m, plan.giants, pt + detail::babies - 1);
     bool by_z = false;
-    for (const xz_point& q : pt) by_z = by_z || std::gcd(q.z, n) != 1;
+    for (int k = 0; k < detail::babies + plan.giants; ++k) by_z = by_z || std::gcd(pt[k].z, n) != 1;
     t.stage2_by_z += by_z;
     if (by_z)
         ASSERT_EQ(lane_g2 % g2, 0u) << what << ": stage 2 by Z, scalar " << g2;
@@ -478,8 +478,8 @@ bool same_residues(const lane_answer& x, const lane_answer& y, u64 n) {
 // and the others one of 51 or 52 bits, which keeps them exact.  The same
 // curves with the lanes rotated, and with one lane's curve in every lane
 // (which may change the arithmetic), give each curve the same residues.
-template <typename Plan>
-tally expect_lanes_match_scalar_stages(u64 seed, int groups, int curves) {
+tally expect_lanes_match_scalar_stages(const fenjie::ecm_plan& plan, u64 seed, int groups,
+                                       int curves) {
     rng g(seed);
     tally t;
     for (int group = 0; group < groups; ++group) {
@@ -502,20 +502,20 @@ tally expect_lanes_match_scalar_stages(u64 seed, int groups, int curves) {
                 f[i] = sequence[i]->next_fractions();
                 set_lane(c, i, m[i], f[i]);
             }
-            const std::array<lane_answer, lanes::most> a = run_curve_lanes<Plan>(c);
+            const std::array<lane_answer, lanes::most> a = run_curve_lanes(plan, c);
             for (std::size_t i = 0; i < curve_lanes; ++i) {
                 const std::string what = "n " + std::to_string(m[i].n) + " curve " +
                                          std::to_string(k) + " (lane " + std::to_string(i) + ")";
-                expect_lane_matches_scalar<Plan>(m[i], f[i], a[i], t, what);
+                expect_lane_matches_scalar(plan, m[i], f[i], a[i], t, what);
                 if (testing::Test::HasFatalFailure()) return t;
             }
             // Four lanes (the first four curves), and sixteen (the eight,
             // then the eight again in reverse order), give each curve the
             // residues that eight give it.
-            const std::array<lane_answer, lanes::most> four = run_curve_lanes<Plan>(c, 4);
+            const std::array<lane_answer, lanes::most> four = run_curve_lanes(plan, c, 4);
             lane_curves doubled = c;
             for (std::size_t i = 0; i < curve_lanes; ++i) set_lane(doubled, 15 - i, m[i], f[i]);
-            const std::array<lane_answer, lanes::most> sixteen = run_curve_lanes<Plan>(doubled, 16);
+            const std::array<lane_answer, lanes::most> sixteen = run_curve_lanes(plan, doubled, 16);
             for (std::size_t i = 0; i < curve_lanes; ++i) {
                 if (i < 4) {
                     EXPECT_TRUE(same_residues(four[i], a[i], m[i].n))
@@ -530,11 +530,11 @@ tally expect_lanes_match_scalar_stages(u64 seed, int groups, int curves) {
             lane_curves rotated{};
             for (std::size_t i = 0; i < curve_lanes; ++i)
                 set_lane(rotated, (i + r) % curve_lanes, m[i], f[i]);
-            const std::array<lane_answer, lanes::most> b = run_curve_lanes<Plan>(rotated);
+            const std::array<lane_answer, lanes::most> b = run_curve_lanes(plan, rotated);
             const std::size_t only = static_cast<std::size_t>(k) % curve_lanes;
             lane_curves same{};
             for (std::size_t i = 0; i < curve_lanes; ++i) set_lane(same, i, m[only], f[only]);
-            const std::array<lane_answer, lanes::most> s = run_curve_lanes<Plan>(same);
+            const std::array<lane_answer, lanes::most> s = run_curve_lanes(plan, same);
             for (std::size_t i = 0; i < curve_lanes; ++i) {
                 EXPECT_TRUE(same_residues(b[(i + r) % curve_lanes], a[i], m[i].n))
                     << "n " << m[i].n << " curve " << k << ": lane " << i << " moved to lane "
@@ -548,23 +548,23 @@ tally expect_lanes_match_scalar_stages(u64 seed, int groups, int curves) {
     return t;
 }
 
-// Every plan the lanes are built for (ecm_lanes_to_*_bits.cpp), on moduli of every
-// size they take.  Each road
-// is taken: both arithmetics, and curves that find factors in stage 1 and
-// in stage 2 (among the points' Z too) and that find nothing.
+// Every plan the lanes use (split.cpp), on moduli of every size they
+// take.  Each road is taken: both arithmetics, and curves that find
+// factors in stage 1 and in stage 2 (among the points' Z too) and that
+// find nothing.
 TEST_F(Lanes, EachLaneFindsWhatTheScalarStagesFind) {
-    using fenjie::ecm_plan;
+    using fenjie::plan_for;
     tally total;
-    auto run = [&]<typename Plan>(u64 seed) {
-        total += expect_lanes_match_scalar_stages<Plan>(seed, 12 * scale, 24);
+    auto run = [&](const fenjie::ecm_plan& plan, u64 seed) {
+        total += expect_lanes_match_scalar_stages(plan, seed, 12 * scale, 24);
     };
-    run.template operator()<ecm_plan<25, 1250>>(1);
-    run.template operator()<ecm_plan<40, 2000>>(2);
-    run.template operator()<ecm_plan<50, 2500>>(3);
-    run.template operator()<ecm_plan<70, 3500>>(4);
-    run.template operator()<ecm_plan<100, 5000>>(5);
-    run.template operator()<ecm_plan<40, 1200>>(7);
-    run.template operator()<ecm_plan<50, 1500>>(8);
+    run(plan_for<25, 1250>, 1);
+    run(plan_for<40, 2000>, 2);
+    run(plan_for<50, 2500>, 3);
+    run(plan_for<70, 3500>, 4);
+    run(plan_for<100, 5000>, 5);
+    run(plan_for<40, 1200>, 7);
+    run(plan_for<50, 1500>, 8);
     EXPECT_GT(total.lazy_groups, 0);
     EXPECT_GT(total.exact_groups, 0);
     EXPECT_GT(total.stage1, 0);

@@ -1,0 +1,26 @@
+// The scalar elliptic-curve runs that the engine calls, declared here and
+// compiled once for each arithmetic, in ecm_lazy.cpp and ecm_exact.cpp, so
+// that a build compiles the two in parallel and no other file compiles
+// them again.  A plan is data (ecm_plan.hpp), so these few copies serve
+// every setting that split() chooses.
+#pragma once
+
+#include <cstdint>
+
+#include "ecm.hpp"
+
+namespace fenjie {
+
+// ecm_lazy.cpp: the sizes below 2^60, and the lanes' careful runs and
+// fallback (ecm_lanes_run.hpp).
+extern template std::uint64_t ecm_split<lazy_ops>(std::uint64_t, const ecm_plan&, int,
+                                                  const ecm_plan*);
+extern template std::uint64_t ecm_stages<lazy_ops, true>(const montgomery&, const ecm_plan&,
+                                                         std::uint64_t, std::uint64_t);
+extern template std::uint64_t pollard_brent<lazy_ops>(std::uint64_t);
+
+// ecm_exact.cpp: the sizes from 2^60.
+extern template std::uint64_t ecm_split<exact_ops>(std::uint64_t, const ecm_plan&, int,
+                                                   const ecm_plan*);
+
+}  // namespace fenjie

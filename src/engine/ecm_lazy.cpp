@@ -1,0 +1,11 @@
+// The scalar elliptic-curve runs in lazy arithmetic (ecm_compiled.hpp).
+#include "ecm_compiled.hpp"
+
+namespace fenjie {
+
+template std::uint64_t ecm_split<lazy_ops>(std::uint64_t, const ecm_plan&, int, const ecm_plan*);
+template std::uint64_t ecm_stages<lazy_ops, true>(const montgomery&, const ecm_plan&, std::uint64_t,
+                                                  std::uint64_t);
+template std::uint64_t pollard_brent<lazy_ops>(std::uint64_t);
+
+}  // namespace fenjie
