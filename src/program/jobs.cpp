@@ -1,6 +1,13 @@
 #include "jobs.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace fenjie {
 namespace {
@@ -23,7 +30,74 @@ std::uint64_t tag(std::uint64_t index) { return index + 1; }
 
 }  // namespace
 
-answers::answers(unsigned jobs, writer write) : write_(write) {
+// What answers holds: with one job the batch, with more the ring of
+// slots and the threads that fill it.
+struct answers::state {
+    // With one job, the most numbers held for one factorize_many call:
+    // the engine's own batch, so that the last few numbers of a size
+    // share its lanes less often (256 beat 64 on balanced products of 36
+    // to 52 bits: bench/compare --sweep, the two code paths), few enough
+    // that their answers (128 KB) stay in cache until written.
+    static constexpr std::size_t one_thread_batch = 256;
+
+    struct slot {
+        std::uint64_t number;
+        factorization f;
+        // Index + 1 of the number whose answer the slot holds, once it is
+        // done.
+        std::atomic<std::uint64_t> ready;
+    };
+
+    // With one job: the numbers held until they are factorised together,
+    // and their answers.
+    struct held_numbers {
+        std::uint64_t number[one_thread_batch];
+        factorization f[one_thread_batch];
+    };
+
+    // About half a kilobyte a slot: at most 35 MB in flight, 4 MB on 8 threads.
+    static constexpr std::size_t slots_per_thread = 1024;
+    static constexpr std::size_t max_slots = std::size_t{1} << 16;
+
+    state(unsigned jobs, writer write);
+    ~state();
+    void add(std::uint64_t number);
+    void write_all();
+
+    void write_held();  // one job: factorises what is held and writes it
+    void work();
+    bool work_once(std::uint64_t most);  // one run of at most `most`; false if none was there
+    void publish();
+    void write_next();   // the oldest answer, waiting for it
+    void write_ready();  // the answers already done, in order
+
+    writer write_;
+    std::unique_ptr<held_numbers> held_;  // one job only
+    std::size_t held_count_ = 0;
+    std::size_t mask_ = 0;  // ring size - 1 (a power of two)
+    std::unique_ptr<slot[]> ring_;
+    std::uint64_t added_ = 0;                  // main thread: numbers added
+    std::uint64_t written_ = 0;                // main thread: answers written
+    std::atomic<std::uint64_t> published_{0};  // numbers the workers may take
+    std::atomic<std::uint64_t> claimed_{0};    // numbers taken by a worker
+    std::mutex idle_mutex_;                    // workers sleep on idle_ for work
+    std::condition_variable idle_;
+    bool stopping_ = false;  // under idle_mutex_
+    std::mutex done_mutex_;  // the main thread sleeps on done_ for an answer
+    std::condition_variable done_;
+    // The index of the answer the main thread sleeps for, or none.
+    static constexpr std::uint64_t none = ~std::uint64_t{0};
+    std::atomic<std::uint64_t> waiting_for_{none};
+    unsigned threads_ = 0;
+    std::vector<std::thread> workers_;
+};
+
+answers::answers(unsigned jobs, writer write) : state_(new state(jobs, write)) {}
+answers::~answers() { delete state_; }
+void answers::add(std::uint64_t number) { state_->add(number); }
+void answers::write_all() { state_->write_all(); }
+
+answers::state::state(unsigned jobs, writer write) : write_(write) {
     if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
     if (jobs == 1) {
         held_ = std::make_unique<held_numbers>();
@@ -42,7 +116,7 @@ answers::answers(unsigned jobs, writer write) : write_(write) {
     for (unsigned t = 1; t < jobs; ++t) workers_.emplace_back([this] { work(); });
 }
 
-answers::~answers() {
+answers::state::~state() {
     if (workers_.empty()) return;
     {
         const std::lock_guard<std::mutex> lock(idle_mutex_);
@@ -52,7 +126,7 @@ answers::~answers() {
     for (std::thread& t : workers_) t.join();
 }
 
-void answers::add(std::uint64_t number) {
+void answers::state::add(std::uint64_t number) {
     if (held_) {
         if (number < cheap && held_count_ == 0) {
             write_(number, factorize(number));
@@ -80,7 +154,7 @@ void answers::add(std::uint64_t number) {
     write_ready();
 }
 
-void answers::write_all() {
+void answers::state::write_all() {
     if (held_) {
         write_held();
         return;
@@ -89,7 +163,7 @@ void answers::write_all() {
     while (written_ < added_) write_next();
 }
 
-void answers::write_held() {
+void answers::state::write_held() {
     held_numbers& h = *held_;
     if (held_count_ == 0) return;
     factorize_many(h.number, held_count_, h.f);
@@ -104,7 +178,7 @@ void answers::write_held() {
 // left wakes the next (work_once), so as many wake as there is work for.
 // Waking all of them for every batch cost more than the work on many
 // threads (bench/scaling, uniform numbers, 14 threads and more).
-void answers::publish() {
+void answers::state::publish() {
     if (published_.load(std::memory_order_relaxed) == added_) return;
     {
         const std::lock_guard<std::mutex> lock(idle_mutex_);
@@ -113,7 +187,7 @@ void answers::publish() {
     idle_.notify_one();
 }
 
-void answers::write_next() {
+void answers::state::write_next() {
     if (published_.load(std::memory_order_relaxed) <= written_) publish();
     slot& s = ring_[written_ & mask_];
     const std::uint64_t want = tag(written_);
@@ -134,7 +208,7 @@ void answers::write_next() {
     ++written_;
 }
 
-void answers::write_ready() {
+void answers::state::write_ready() {
     while (written_ < added_) {
         slot& s = ring_[written_ & mask_];
         if (s.ready.load(std::memory_order_acquire) != tag(written_)) return;
@@ -145,7 +219,7 @@ void answers::write_ready() {
 
 // A worker: takes runs of published numbers until it is stopped, and
 // sleeps when there is nothing to take.
-void answers::work() {
+void answers::state::work() {
     for (;;) {
         if (work_once(max_claim)) continue;
         std::unique_lock<std::mutex> lock(idle_mutex_);
@@ -163,7 +237,7 @@ void answers::work() {
 // after writing its answer, so a slot has one owner at a time.  A slot the
 // main thread filled itself (a cheap number) is already done and is
 // skipped: the main thread may be reading it.
-bool answers::work_once(std::uint64_t most) {
+bool answers::state::work_once(std::uint64_t most) {
     for (;;) {
         std::uint64_t first = claimed_.load(std::memory_order_relaxed);
         const std::uint64_t end = published_.load(std::memory_order_acquire);

@@ -35,13 +35,7 @@
 // from the ring.
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <memory>
-#include <mutex>
-#include <thread>
-#include <vector>
 
 #include <fenjie/factorize.hpp>
 
@@ -70,58 +64,10 @@ public:
     void write_all();
 
 private:
-    // With one job, the most numbers held for one factorize_many call:
-    // the engine's own batch, so that the last few numbers of a size
-    // share its lanes less often (256 beat 64 on balanced products of 36
-    // to 52 bits: bench/compare --sweep, the two code paths), few enough
-    // that their answers (128 KB) stay in cache until written.
-    static constexpr std::size_t one_thread_batch = 256;
-
-    struct slot {
-        std::uint64_t number;
-        factorization f;
-        // Index + 1 of the number whose answer the slot holds, once it is
-        // done.
-        std::atomic<std::uint64_t> ready;
-    };
-
-    // With one job: the numbers held until they are factorised together,
-    // and their answers.
-    struct held_numbers {
-        std::uint64_t number[one_thread_batch];
-        factorization f[one_thread_batch];
-    };
-
-    // About half a kilobyte a slot: at most 35 MB in flight, 4 MB on 8 threads.
-    static constexpr std::size_t slots_per_thread = 1024;
-    static constexpr std::size_t max_slots = std::size_t{1} << 16;
-
-    void write_held();  // one job: factorises what is held and writes it
-    void work();
-    bool work_once(std::uint64_t most);  // one run of at most `most`; false if none was there
-    void publish();
-    void write_next();   // the oldest answer, waiting for it
-    void write_ready();  // the answers already done, in order
-
-    writer write_;
-    std::unique_ptr<held_numbers> held_;  // one job only
-    std::size_t held_count_ = 0;
-    std::size_t mask_ = 0;  // ring size - 1 (a power of two)
-    std::unique_ptr<slot[]> ring_;
-    std::uint64_t added_ = 0;                  // main thread: numbers added
-    std::uint64_t written_ = 0;                // main thread: answers written
-    std::atomic<std::uint64_t> published_{0};  // numbers the workers may take
-    std::atomic<std::uint64_t> claimed_{0};    // numbers taken by a worker
-    std::mutex idle_mutex_;                    // workers sleep on idle_ for work
-    std::condition_variable idle_;
-    bool stopping_ = false;  // under idle_mutex_
-    std::mutex done_mutex_;  // the main thread sleeps on done_ for an answer
-    std::condition_variable done_;
-    // The index of the answer the main thread sleeps for, or none.
-    static constexpr std::uint64_t none = ~std::uint64_t{0};
-    std::atomic<std::uint64_t> waiting_for_{none};
-    unsigned threads_ = 0;
-    std::vector<std::thread> workers_;
+    // The batch or the ring, the threads and what they share (jobs.cpp),
+    // kept there so that the dialogue does not compile the thread headers.
+    struct state;
+    state* state_;
 };
 
 }  // namespace fenjie
