@@ -247,7 +247,7 @@ public:
     curve_start next() { return start_from_fractions(next_fractions(), m_); }
 
     // The next curve before its inverse.  Compiled once, in
-    // ecm_curves.cpp, rather than in every file of curve settings: a call
+    // ecm_curves.cpp, rather than in every file that runs curves: a call
     // beside a curve's thousands of products costs nothing.
     curve_fractions next_fractions();
 
