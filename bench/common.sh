@@ -38,12 +38,15 @@ cpu_seconds() {
     awk -v t="$t" 'BEGIN { split(t, a, " "); printf "%.3f\n", a[1] + a[2] }'
 }
 
+# least A B: the smaller of two times; an empty A is none yet.
+least() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
+
 # best_seconds RUNS INPUT COMMAND...: the least of RUNS cpu_seconds.
 best_seconds() {
     local runs=$1 best="" t i; shift
     for ((i = 0; i < runs; ++i)); do
         t=$(cpu_seconds "$@") || return 1
-        best=$(awk -v a="$best" -v b="$t" 'BEGIN { print (a == "" || b < a) ? b : a }')
+        best=$(least "$best" "$t")
     done
     echo "$best"
 }
