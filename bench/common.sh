@@ -41,14 +41,16 @@ cpu_seconds() {
 # least A B: the smaller of two times; an empty A is none yet.
 least() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
 
-# best_seconds RUNS INPUT COMMAND...: the least of RUNS cpu_seconds.
-best_seconds() {
-    local runs=$1 best="" t i; shift
-    for ((i = 0; i < runs; ++i)); do
-        t=$(cpu_seconds "$@") || return 1
-        best=$(least "$best" "$t")
-    done
-    echo "$best"
+# take_turn VAR INPUT COMMAND...: one run of cpu_seconds, VAR keeping the
+# least so far (empty: none yet).  A loop that gives each program one turn
+# a round lets the programs take turns, so that a slow minute of a shared
+# machine falls on all of them rather than on one.
+take_turn() {
+    local -n least_so_far=$1
+    shift
+    local t
+    t=$(cpu_seconds "$@") || return 1
+    least_so_far=$(least "$least_so_far" "$t")
 }
 
 # gp_script FILE: a GP script that reads FILE one line at a time and writes
