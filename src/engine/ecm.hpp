@@ -124,17 +124,15 @@ std::uint64_t ecm_curve_pair(const montgomery& m, const ecm_plan& plan, const cu
 template <typename Ops>
 inline constexpr bool curves_in_pairs = std::is_same_v<Ops, exact_ops>;
 
-// Precondition: n odd composite, no prime factor below 7, below the limit
-// of Ops.  Returns a divisor d of n with 1 < d < n.  Tries `curves` curves
-// of n's own sequence (curve_sequence) and then falls back on Pollard's rho,
-// which always succeeds, so every n terminates whatever the curves do.
-// With a plan `first`, the sequence's first curve runs with its (smaller)
-// bounds before the others.
+// Precondition: n = m.n odd composite, no prime factor below 7, below the
+// limit of Ops; `sequence` n's curves (curve_sequence), none taken yet.
+// Tries `curves` curves of the sequence and returns a divisor d of n with
+// 1 < d < n, or 1 when none of them found one.  With a plan `first`, the
+// sequence's first curve runs with its (smaller) bounds before the others,
+// which makes curves + 1 in all.
 template <typename Ops>
-std::uint64_t ecm_split(std::uint64_t n, const ecm_plan& plan, int curves,
-                        const ecm_plan* first = nullptr) {
-    const montgomery m = mont_setup(n);
-    curve_sequence sequence(m, curve_seed(n), first == nullptr ? 2 : 1);
+std::uint64_t ecm_try(const montgomery& m, curve_sequence& sequence, const ecm_plan& plan,
+                      int curves, const ecm_plan* first) {
     int k = 0;
     if (first != nullptr) {
         const std::uint64_t d = ecm_curve<Ops>(m, *first, sequence.next());
@@ -158,7 +156,26 @@ std::uint64_t ecm_split(std::uint64_t n, const ecm_plan& plan, int curves,
         const std::uint64_t d = ecm_curve<Ops>(m, plan, sequence.next());
         if (d != 1) return d;
     }
-    return pollard_brent<Ops>(n);
+    return 1;
+}
+
+// How many of n's first curves come from the table (curve_sequence): one
+// where a cheap first curve comes first, else two (ecm_curves.hpp says
+// why).
+inline int table_curves_for(const ecm_plan* first) { return first == nullptr ? 2 : 1; }
+
+// Precondition: n odd composite, no prime factor below 7, below the limit
+// of Ops.  Returns a divisor d of n with 1 < d < n.  Tries `curves` curves
+// of n's own sequence (curve_sequence, ecm_try) and then falls back on
+// Pollard's rho, which always succeeds, so every n terminates whatever the
+// curves do.
+template <typename Ops>
+std::uint64_t ecm_split(std::uint64_t n, const ecm_plan& plan, int curves,
+                        const ecm_plan* first = nullptr) {
+    const montgomery m = mont_setup(n);
+    curve_sequence sequence(m, curve_seed(n), table_curves_for(first));
+    const std::uint64_t d = ecm_try<Ops>(m, sequence, plan, curves, first);
+    return d != 1 ? d : pollard_brent<Ops>(n);
 }
 
 }  // namespace fenjie

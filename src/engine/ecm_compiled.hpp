@@ -15,6 +15,8 @@ namespace fenjie {
 // fallback (ecm_lanes_run.hpp).
 extern template std::uint64_t ecm_split<lazy_ops>(std::uint64_t, const ecm_plan&, int,
                                                   const ecm_plan*);
+extern template std::uint64_t ecm_try<lazy_ops>(const montgomery&, curve_sequence&, const ecm_plan&,
+                                                int, const ecm_plan*);
 extern template std::uint64_t ecm_stages<lazy_ops, true>(const montgomery&, const ecm_plan&,
                                                          std::uint64_t, std::uint64_t);
 extern template std::uint64_t pollard_brent<lazy_ops>(std::uint64_t);
@@ -22,5 +24,10 @@ extern template std::uint64_t pollard_brent<lazy_ops>(std::uint64_t);
 // ecm_exact.cpp: the sizes from 2^60.
 extern template std::uint64_t ecm_split<exact_ops>(std::uint64_t, const ecm_plan&, int,
                                                    const ecm_plan*);
+extern template std::uint64_t ecm_try<exact_ops>(const montgomery&, curve_sequence&,
+                                                 const ecm_plan&, int, const ecm_plan*);
+extern template std::uint64_t ecm_stages<exact_ops, true>(const montgomery&, const ecm_plan&,
+                                                          std::uint64_t, std::uint64_t);
+extern template std::uint64_t pollard_brent<exact_ops>(std::uint64_t);
 
 }  // namespace fenjie

@@ -58,6 +58,15 @@ template <int Width>
 void ecm_lanes(const ecm_plan& plan, const lane_curves& c, std::uint64_t* stage1_z,
                std::uint64_t* stage2_product, std::uint64_t* shared);
 
+// A curve in the lanes that finds every factor of n at once is taken as a
+// failure the first times: a lane's next curve, a sixteenth of a round in a batch (a
+// quarter or an eighth for a number alone), costs much less than the
+// scalar careful run that would separate them, and usually finds one
+// factor alone.  Only the numbers whose curves keep finding everything (a
+// product of primes whose curves' orders are all smooth) get the careful
+// run, from this many such curves on (bench/lanes).
+inline constexpr int careful_after = 3;
+
 // The most numbers ecm_split_lanes takes at once.  Each Width the engine
 // uses is compiled in an ecm_lanes_*.cpp file of its own; a test that needs
 // others includes ecm_lanes_run.hpp.

@@ -205,15 +205,6 @@ void ecm_lanes(const ecm_plan& plan, const lane_curves& c, std::uint64_t* stage1
     lane_detail::run_lanes<L>(plan, c, stage1_z, stage2_product, shared);
 }
 
-// A curve that finds every factor of n at once is taken as a failure the
-// first times: a lane's next curve, a sixteenth of a round in a batch (a
-// quarter or an eighth for a number alone), costs much less than the
-// scalar careful run that would separate them, and usually finds one
-// factor alone.  Only the numbers whose curves keep finding everything (a
-// product of primes whose curves' orders are all smooth) get the careful
-// run, from this many such curves on (bench/lanes).
-constexpr int careful_after = 3;
-
 // How many of a number's first curves come from the table of curves with
 // torsion Z/2 x Z/8, before the family's: they cost no walk on the
 // auxiliary curve (ecm_curves.hpp), which beside a curve in the lanes, a

@@ -4,6 +4,8 @@
 namespace fenjie {
 
 template std::uint64_t ecm_split<lazy_ops>(std::uint64_t, const ecm_plan&, int, const ecm_plan*);
+template std::uint64_t ecm_try<lazy_ops>(const montgomery&, curve_sequence&, const ecm_plan&, int,
+                                         const ecm_plan*);
 template std::uint64_t ecm_stages<lazy_ops, true>(const montgomery&, const ecm_plan&, std::uint64_t,
                                                   std::uint64_t);
 template std::uint64_t pollard_brent<lazy_ops>(std::uint64_t);

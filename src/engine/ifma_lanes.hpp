@@ -58,6 +58,14 @@ struct x8 {
     FENJIE_LANE vec hi52(vec c, vec a, vec b) { return _mm512_madd52hi_epu64(c, a, b); }
     FENJIE_LANE vec lzcnt(vec a) { return _mm512_maskz_lzcnt_epi64(all, a); }
     FENJIE_LANE vec shift_right(vec a, vec count) { return _mm512_maskz_srlv_epi64(all, a, count); }
+    template <unsigned K>
+    FENJIE_LANE vec shift_right_by(vec a) {
+        return _mm512_maskz_srli_epi64(all, a, K);
+    }
+    template <unsigned K>
+    FENJIE_LANE vec shift_left_by(vec a) {
+        return _mm512_maskz_slli_epi64(all, a, K);
+    }
     // Each lane of a where the bit of `take_b` is clear, of b where set.
     FENJIE_LANE vec select(__mmask8 take_b, vec a, vec b) {
         return _mm512_mask_blend_epi64(take_b, a, b);
@@ -90,6 +98,14 @@ struct x4 {
     FENJIE_LANE vec hi52(vec c, vec a, vec b) { return _mm256_madd52hi_epu64(c, a, b); }
     FENJIE_LANE vec lzcnt(vec a) { return _mm256_lzcnt_epi64(a); }
     FENJIE_LANE vec shift_right(vec a, vec count) { return _mm256_srlv_epi64(a, count); }
+    template <unsigned K>
+    FENJIE_LANE vec shift_right_by(vec a) {
+        return _mm256_srli_epi64(a, K);
+    }
+    template <unsigned K>
+    FENJIE_LANE vec shift_left_by(vec a) {
+        return _mm256_slli_epi64(a, K);
+    }
     FENJIE_LANE vec select(__mmask8 take_b, vec a, vec b) {
         return _mm256_mask_blend_epi64(take_b, a, b);
     }
@@ -132,6 +148,14 @@ struct x16 {
     FENJIE_LANE vec lzcnt(vec a) { return {x8::lzcnt(a.low), x8::lzcnt(a.high)}; }
     FENJIE_LANE vec shift_right(vec a, vec count) {
         return {x8::shift_right(a.low, count.low), x8::shift_right(a.high, count.high)};
+    }
+    template <unsigned K>
+    FENJIE_LANE vec shift_right_by(vec a) {
+        return {x8::shift_right_by<K>(a.low), x8::shift_right_by<K>(a.high)};
+    }
+    template <unsigned K>
+    FENJIE_LANE vec shift_left_by(vec a) {
+        return {x8::shift_left_by<K>(a.low), x8::shift_left_by<K>(a.high)};
     }
     FENJIE_LANE vec select(mask take_b, vec a, vec b) {
         return {x8::select(low_half(take_b), a.low, b.low),

@@ -15,6 +15,8 @@ namespace fenjie::lanes {
 // The moduli the lanes serve: odd n below 2^52.
 inline constexpr std::uint64_t limit = std::uint64_t{1} << 52;
 inline constexpr std::uint64_t low52 = limit - 1;
+// The moduli the wide lanes serve (ifma_wide.hpp): odd n below 2^63.
+inline constexpr std::uint64_t wide_limit = std::uint64_t{1} << 63;
 // The most lanes of any width.
 inline constexpr int most = 16;
 

@@ -6,6 +6,7 @@
 #include "code_path.hpp"
 #include "ecm_compiled.hpp"
 #include "ecm_lanes.hpp"
+#include "ecm_wide_lanes.hpp"
 #include "hart_lanes.hpp"
 #include "hart_one_line.hpp"
 #include "lane_bounds.hpp"
@@ -54,8 +55,22 @@ const ecm_plan& plan_to_53_bits(int bits) {
     return plan_for<100, 5000>;
 }
 
+// The settings from 54 bits, after the cheap first curve.
+const ecm_plan& plan_from_54_bits(int bits) {
+    if (bits <= 58) return plan_for<100, 5000>;
+    if (bits <= 60) return plan_for<150, 7000>;
+    if (bits <= 62) return plan_for<175, 8000>;
+    return plan_for<200, 10000>;
+}
+
+// The setting of any size from 35 bits.
+const ecm_plan& plan_of(int bits) {
+    return bits <= 53 ? plan_to_53_bits(bits) : plan_from_54_bits(bits);
+}
+
 // The cheap first curve of the sizes from 54 bits.
 constexpr const ecm_plan* cheap_curve = &plan_for<50, 2500>;
+const ecm_plan* first_curve(int bits) { return bits >= 54 ? cheap_curve : nullptr; }
 
 #if defined(FENJIE_IFMA_LANES)
 // The settings of a batch in the lanes, by the same sizes to 52 bits.
@@ -98,6 +113,30 @@ std::uint64_t split_alone_in_lanes(std::uint64_t n, int bits) {
         ecm_split_lanes<8>(plan_to_53_bits(bits), &n, &d, 1, curves_before_rho);
     return d;
 }
+
+// A number alone from 2^52 to 2^63 runs its first curves in scalar code,
+// then eight at once in the wide lanes, then sixteen.  A round of eight
+// costs about what four scalar curves do at 63 bits, so it pays for the
+// numbers that need many curves (the tail), not for the many that need
+// few; below 61 bits, where the scalar curves are lazy and cheaper, later
+// still (bench/lanes 53 56 58 60 62 63, one number at a time, and
+// bench/worst on the slowest of bench/tail).
+constexpr int scalar_alone(int bits) { return bits <= 60 ? 16 : 8; }
+std::uint64_t split_alone_in_wide_lanes(std::uint64_t n, int bits) {
+    const ecm_plan& plan = plan_of(bits);
+    const ecm_plan* const first = first_curve(bits);
+    const montgomery m = mont_setup(n);
+    curve_sequence sequence(m, curve_seed(n), table_curves_for(first));
+    const int scalar = scalar_alone(bits);
+    std::uint64_t d = bits <= 60 ? ecm_try<lazy_ops>(m, sequence, plan, scalar, first)
+                                 : ecm_try<exact_ops>(m, sequence, plan, scalar, first);
+    if (d != 1) return d;
+    const wide_setting setting{&plan, first};
+    const int tried = scalar + (first != nullptr ? 1 : 0);
+    ecm_try_wide_lanes<8>(&setting, &n, &d, 1, tried + 8, tried);
+    if (d == 1) ecm_try_wide_lanes<16>(&setting, &n, &d, 1, curves_before_rho, tried + 8);
+    return d != 1 ? d : pollard_brent<exact_ops>(n);
+}
 #endif
 
 // Hart's method where it beats the curves, or 1 where it does not run or
@@ -115,7 +154,7 @@ std::uint64_t hart_where_it_pays(std::uint64_t n, int bits) {
 bool splits_in_batch(std::uint64_t n) {
 #if defined(FENJIE_IFMA_LANES)
     const int bits = static_cast<int>(std::bit_width(n));
-    return bits >= batch_from_bits && n < lanes::limit && ifma_lanes_in_use();
+    return bits >= batch_from_bits && n < lanes::wide_limit && ifma_lanes_in_use();
 #else
     (void)n;
     return false;
@@ -137,7 +176,8 @@ void split_many(const std::uint64_t* n, std::uint64_t* d, int count) {
         auto run = [&] {
             if (size == 0) return;
             ecm_split_lanes<16>(batch_plan(limit_bits[k]), group, divisor, size, curves_before_rho);
-            for (int j = 0; j < size; ++j) d[where[j]] = divisor[j];
+            for (int j = 0; j < size; ++j)
+                d[where[j]] = divisor[j] != 1 ? divisor[j] : pollard_brent<exact_ops>(group[j]);
             size = 0;
         };
         for (int i = 0; i < count; ++i) {
@@ -149,6 +189,21 @@ void split_many(const std::uint64_t* n, std::uint64_t* d, int count) {
         }
         run();
     }
+    // From 2^52, in the wide lanes, all together in order of size.
+    std::uint64_t group[max_lane_group], divisor[max_lane_group];
+    wide_setting setting[max_lane_group];
+    int where[max_lane_group];
+    int size = 0;
+    for (int bits = 53; bits <= 63; ++bits)
+        for (int i = 0; i < count; ++i) {
+            if (static_cast<int>(std::bit_width(n[i])) != bits) continue;
+            group[size] = n[i];
+            setting[size] = {&plan_of(bits), first_curve(bits)};
+            where[size++] = i;
+        }
+    if (size > 0) ecm_try_wide_lanes<16>(setting, group, divisor, size, curves_before_rho, 0);
+    for (int j = 0; j < size; ++j)
+        d[where[j]] = divisor[j] != 1 ? divisor[j] : pollard_brent<exact_ops>(group[j]);
 #else
     for (int i = 0; i < count; ++i) d[i] = split(n[i]);
 #endif
@@ -163,13 +218,15 @@ std::uint64_t split(std::uint64_t n) {
 #if defined(FENJIE_IFMA_LANES)
         if (n < lanes::limit && bits >= lanes_alone_from && ifma_lanes_in_use())
             return split_alone_in_lanes(n, bits);
+        if (n >= lanes::limit && ifma_lanes_in_use()) return split_alone_in_wide_lanes(n, bits);
 #endif
         return ecm_split<lazy_ops>(n, plan_to_53_bits(bits), curves);
     }
-    if (bits <= 58) return ecm_split<lazy_ops>(n, plan_for<100, 5000>, curves, cheap_curve);
-    if (bits <= 60) return ecm_split<lazy_ops>(n, plan_for<150, 7000>, curves, cheap_curve);
-    if (bits <= 62) return ecm_split<exact_ops>(n, plan_for<175, 8000>, curves, cheap_curve);
-    return ecm_split<exact_ops>(n, plan_for<200, 10000>, curves, cheap_curve);
+#if defined(FENJIE_IFMA_LANES)
+    if (n < lanes::wide_limit && ifma_lanes_in_use()) return split_alone_in_wide_lanes(n, bits);
+#endif
+    if (bits <= 60) return ecm_split<lazy_ops>(n, plan_from_54_bits(bits), curves, cheap_curve);
+    return ecm_split<exact_ops>(n, plan_from_54_bits(bits), curves, cheap_curve);
 }
 
 }  // namespace fenjie

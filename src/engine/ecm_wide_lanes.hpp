@@ -1,0 +1,71 @@
+// The elliptic-curve method in the AVX-512 IFMA lanes for numbers from
+// 2^52 to 2^63: eight or sixteen curves at once, each lane modulo a number
+// of its own, in the scalar arithmetic's forms (ifma_wide.hpp).
+//
+// A lane runs what ecm_curve<exact_ops> runs (ecm.hpp), value for value:
+// the curve's start as the scalar code makes it (one inverse, Z = 1), the
+// same ladder, and stage 2 with its points scaled to Z = 1, the inverse of
+// each lane's product of Z taken by the scalar code between the steps.
+// Only the gcds are taken once a curve, of everything it tested, so that
+// a lane returns one value where the scalar curve may stop after stage 1.
+#pragma once
+
+#include <cstdint>
+
+#include "ecm_curves.hpp"
+#include "ecm_plan.hpp"
+#include "montgomery.hpp"
+
+namespace fenjie {
+
+// Up to sixteen curves, lane i modulo m[i].n (odd, from 2^52 to below
+// 2^63, no prime factor below 7), starting at (x[i] : 1) on the curve
+// a24[i], both forms of the scalar arithmetic.  n and ninv repeat m's
+// fields side by side, for the lanes to load.
+struct wide_curves {
+    const montgomery* m[16];
+    std::uint64_t n[16], ninv[16];
+    std::uint64_t a24[16], x[16];
+};
+
+// Sets lane `lane` of c to the curve s (whose g is 1) modulo *m.
+inline void set_wide_lane(wide_curves& c, int lane, const montgomery& m, const curve_start& s) {
+    c.m[lane] = &m;
+    c.n[lane] = m.n;
+    c.ninv[lane] = m.ninv;
+    c.a24[lane] = s.a24;
+    c.x[lane] = s.x;
+}
+
+// Precondition: the processor has AVX-512 IFMA (ifma_lanes_in_use());
+// Width 8 or 16.  Runs both stages of the plan on the curves of the first
+// Width lanes, and sets found[i] to what lane i's curve found: 1 for
+// nothing, a proper divisor of n[i], or n[i] when it found every factor
+// at once.
+template <int Width>
+void ecm_wide_lanes(const ecm_plan& plan, const wide_curves& c, std::uint64_t* found);
+
+// What a number runs in the wide lanes: the curves of `plan`, after one
+// of `first` unless that is null.
+struct wide_setting {
+    const ecm_plan* plan;
+    const ecm_plan* first;
+};
+
+// Precondition: as for ecm_wide_lanes; 1 <= count <= max_lane_group
+// (ecm_lanes.hpp); each n[i] odd composite from 2^52 to below 2^63 with
+// no prime factor below trial_bound; 0 <= skip <= curves.  Sets d[i] to a
+// divisor of n[i], 1 < d[i] < n[i], or to 1 when none was found, for every
+// i, by the first `curves` curves that ecm_try<exact_ops> (ecm.hpp) would
+// try with setting[i] (the cheap first one counted), less the first
+// `skip` of them, which the caller has tried already.  The cheap
+// first curves run first, the numbers side by side; then each round gives
+// the lanes to the first numbers still unsplit, one curve each, in the
+// largest of their plans (so that numbers in order of size share rounds
+// with numbers of their own setting); with fewer left, they share the
+// lanes, and a number may run a few curves more than `curves`.
+template <int Width>
+void ecm_try_wide_lanes(const wide_setting* setting, const std::uint64_t* n, std::uint64_t* d,
+                        int count, int curves, int skip);
+
+}  // namespace fenjie
