@@ -182,10 +182,6 @@ template <typename L>
 template <int Width>
 struct wide_lanes_of;
 template <>
-struct wide_lanes_of<4> {
-    using type = lanes::x4;
-};
-template <>
 struct wide_lanes_of<8> {
     using type = lanes::x8;
 };
@@ -294,7 +290,6 @@ void ecm_try_wide_lanes(const wide_setting* setting, const std::uint64_t* n, std
 
 template void ecm_wide_lanes<16>(const ecm_plan&, const wide_curves&, std::uint64_t*);
 template void ecm_wide_lanes<8>(const ecm_plan&, const wide_curves&, std::uint64_t*);
-template void ecm_wide_lanes<4>(const ecm_plan&, const wide_curves&, std::uint64_t*);
 template void ecm_try_wide_lanes<16>(const wide_setting*, const std::uint64_t*, std::uint64_t*, int,
                                      int, int);
 template void ecm_try_wide_lanes<8>(const wide_setting*, const std::uint64_t*, std::uint64_t*, int,

@@ -126,11 +126,12 @@ u64 of_bits(rng& g, int bits) {
     return top | (g() & (top - 1));
 }
 
-// Products of three and of four primes from just above the trial table
-// (35 to 48 bits): their curves' orders are small enough to be smooth for
-// most curves, so that a curve often finds every factor at once.  Every
+// Products of three to six primes from just above the trial table (35 to
+// 61 bits): their curves' orders are small enough to be smooth for most
+// curves, so that a curve often finds every factor at once.  Every
 // product of three of the first `primes`, and of four of the first eight,
-// a prime repeated or not (p^2 q, p^3 q, p^2 q^2, p^4 among them).
+// a prime repeated or not (p^2 q, p^3 q, p^2 q^2, p^4 among them); and of
+// five and of six of the first four, which the wide lanes take.
 std::vector<u64> products_of_small_primes(std::size_t primes) {
     const std::vector<u64> p = fenjie_test::primes_above(
         fenjie::trial_bound, static_cast<int>(std::max<std::size_t>(primes, 8)));
@@ -142,11 +143,20 @@ std::vector<u64> products_of_small_primes(std::size_t primes) {
         for (std::size_t b = a; b < 8; ++b)
             for (std::size_t c = b; c < 8; ++c)
                 for (std::size_t d = c; d < 8; ++d) v.push_back(p[a] * p[b] * p[c] * p[d]);
+    for (std::size_t a = 0; a < 4; ++a)
+        for (std::size_t b = a; b < 4; ++b)
+            for (std::size_t c = b; c < 4; ++c)
+                for (std::size_t d = c; d < 4; ++d)
+                    for (std::size_t e = d; e < 4; ++e) {
+                        const u64 five = p[a] * p[b] * p[c] * p[d] * p[e];
+                        v.push_back(five);
+                        v.push_back(five * p[e]);
+                    }
     return v;
 }
 
 // Random numbers of every size from 2 to 64 bits, shuffled together: the
-// parts the lanes take (35 to 52 bits) mixed with numbers they never see,
+// parts the lanes take (35 to 63 bits) mixed with numbers they never see,
 // so that each batch sets aside a different few.
 TEST_F(Lanes, SeededNumbersOfEverySizeMixed) {
     rng g(20261225);
@@ -158,14 +168,15 @@ TEST_F(Lanes, SeededNumbersOfEverySizeMixed) {
     expect_lanes_agree(v);
 }
 
-// Balanced semiprimes of every size from 30 to 53 bits: each size alone,
+// Balanced semiprimes of every size from 30 to 63 bits: each size alone,
 // so that every lane of a batch runs the same plan (and 46 bits on, a
-// number alone runs eight curves at once), then every size shuffled
-// together, several plans in one batch.
+// number alone runs eight curves at once, from 53 bits after its first
+// scalar curves), then every size shuffled together, several plans in one
+// batch.
 TEST_F(Lanes, BalancedSemiprimesOfEverySize) {
     rng g(53);
     std::vector<u64> all;
-    for (int bits = 30; bits <= 53; ++bits) {
+    for (int bits = 30; bits <= 63; ++bits) {
         const std::vector<u64> v = fenjie_test::balanced_semiprimes(bits, 80 * scale, g);
         expect_lanes_agree(v);
         all.insert(all.end(), v.begin(), v.end());
@@ -194,7 +205,7 @@ TEST_F(Lanes, ProductsWhoseCurvesFindEveryFactorAtOnce) {
     std::vector<u64> v = products_of_small_primes(scale > 1 ? 40 : 16);
     expect_lanes_agree(v);
     rng g(3);
-    for (int bits = 36; bits <= 52; bits += 4) {
+    for (int bits = 36; bits <= 63; bits += 3) {
         const std::vector<u64> s = fenjie_test::balanced_semiprimes(bits, 40, g);
         v.insert(v.end(), s.begin(), s.end());
     }
@@ -209,7 +220,7 @@ TEST_F(Lanes, ProductsWhoseCurvesFindEveryFactorAtOnce) {
 TEST_F(Lanes, BatchesOfOneNumberRepeated) {
     rng g(64);
     std::vector<u64> numbers;
-    for (const int bits : {35, 38, 39, 43, 44, 46, 47, 51, 52})
+    for (const int bits : {35, 38, 39, 43, 44, 46, 47, 51, 52, 53, 54, 58, 59, 60, 61, 62, 63})
         numbers.push_back(fenjie_test::balanced_semiprimes(bits, 1, g)[0]);
     const std::vector<u64> small = fenjie_test::primes_above(fenjie::trial_bound, 3);
     numbers.push_back(small[0] * small[1] * small[2]);

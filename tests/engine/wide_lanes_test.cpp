@@ -1,0 +1,282 @@
+// The wide lanes (ifma_wide.hpp, ecm_wide_lanes.hpp), moduli from 2^52 to
+// 2^63, below the driver: lanes_test checks the answers through the whole
+// engine, which stay right whenever the curves merely fail.
+//   - The arithmetic in four, eight and sixteen lanes against plain
+//     residues.
+//   - Curve by curve against the scalar stages in exact_ops: the lanes
+//     keep the scalar forms, so that a lane's curve is the scalar curve,
+//     and what it finds is what the scalar stages find, exactly, whenever
+//     stage 1 finds nothing; whatever the other lanes hold.
+//
+// Every test here is skipped, saying why, on a processor without the
+// lanes.  Built with FENJIE_LONG_TESTS, the samples are many times larger.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <numeric>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "code_paths.hpp"
+#include "ecm.hpp"
+#include "ecm_plan.hpp"
+#include "ecm_wide_lanes.hpp"
+#include "ifma_wide.hpp"
+#include "reference.hpp"
+#include "seeded_numbers.hpp"
+#include "trial_division.hpp"
+#include <fenjie/factorize.hpp>
+
+#if defined(FENJIE_IFMA_LANES)
+
+namespace {
+
+using fenjie::code_path;
+using fenjie::montgomery;
+using u64 = std::uint64_t;
+using fenjie_test::rng;
+namespace lanes = fenjie::lanes;
+
+#ifdef FENJIE_LONG_TESTS
+constexpr int scale = 100;
+#else
+constexpr int scale = 1;
+#endif
+
+class WideLanes : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!fenjie::set_code_path(code_path::avx512_ifma))
+            GTEST_SKIP() << fenjie_test::lacking(code_path::avx512_ifma);
+    }
+    void TearDown() override { fenjie::set_code_path(fenjie::best_code_path()); }
+};
+
+// A number of exactly `bits` bits, 2 <= bits <= 64.
+u64 of_bits(rng& g, int bits) {
+    const u64 top = u64{1} << (bits - 1);
+    return top | (g() & (top - 1));
+}
+
+// The sum, difference, product and square of a and b in each lane.
+template <typename L>
+[[FENJIE_IFMA]] void wide_operations(const u64* n, const u64* ninv, const u64* a, const u64* b,
+                                     u64* sum, u64* difference, u64* product, u64* square) {
+    using Ops = lanes::wide_exact<L>;
+    const lanes::wide_modulus<L> m = lanes::load_wide_modulus<L>(n, ninv);
+    const typename L::vec x = L::load(a), y = L::load(b);
+    L::store(sum, Ops::add(x, y, m));
+    L::store(difference, Ops::sub(x, y, m));
+    L::store(product, Ops::mul(x, y, m));
+    L::store(square, Ops::sqr(x, m));
+}
+
+// Against plain residues (reference.hpp), each lane modulo its own n from
+// 2^52 to 2^63 - 1 (and those two ends): every result below n, of the
+// right residue, a product's form times 2^64 being the product of the
+// operands'.  Operands 0, 1, n - 1, the values around 2^52 where the high
+// limb begins, and random ones.
+template <typename L>
+void expect_wide_arithmetic(u64 seed) {
+    using fenjie_test::mulmod;
+    constexpr int w = L::width;
+    rng g(seed);
+    for (int round = 0; round < 2000 * scale; ++round) {
+        u64 n[lanes::most], ninv[lanes::most], a[lanes::most], b[lanes::most];
+        for (int i = 0; i < w; ++i) {
+            n[i] = of_bits(g, 53 + static_cast<int>(g() % 11)) | 1;
+            if (round % 40 == 0 && i == 0) n[i] = (u64{1} << 52) + 1;
+            if (round % 40 == 1 && i == 0) n[i] = lanes::wide_limit - 1;
+            ninv[i] = fenjie::mont_setup(n[i]).ninv;
+            auto value = [&](int kind) -> u64 {
+                switch (kind) {
+                case 0:
+                    return 0;
+                case 1:
+                    return 1;
+                case 2:
+                    return n[i] - 1;
+                case 3:
+                    return (u64{1} << 52) - 1 + g() % 2;
+                default:
+                    return fenjie_test::uniform_in(g, 0, n[i] - 1);
+                }
+            };
+            a[i] = value(static_cast<int>(g() % 8));
+            b[i] = value(static_cast<int>(g() % 8));
+        }
+        u64 sum[lanes::most], difference[lanes::most], product[lanes::most], square[lanes::most];
+        wide_operations<L>(n, ninv, a, b, sum, difference, product, square);
+        for (int i = 0; i < w; ++i) {
+            const u64 m = n[i], r = (0 - m) % m;  // r = 2^64 mod n
+            const std::string what = "n " + std::to_string(m) + ", a " + std::to_string(a[i]) +
+                                     ", b " + std::to_string(b[i]) + " in lane " +
+                                     std::to_string(i) + " of " + std::to_string(w);
+            ASSERT_LT(sum[i], m) << what;
+            ASSERT_EQ(sum[i], (a[i] + b[i]) % m) << what;  // a + b < 2^64: n < 2^63
+            ASSERT_LT(difference[i], m) << what;
+            ASSERT_EQ(difference[i], (a[i] + m - b[i]) % m) << what;
+            ASSERT_LT(product[i], m) << what;
+            ASSERT_EQ(mulmod(product[i], r, m), mulmod(a[i], b[i], m)) << what;
+            ASSERT_LT(square[i], m) << what;
+            ASSERT_EQ(mulmod(square[i], r, m), mulmod(a[i], a[i], m)) << what;
+        }
+    }
+}
+
+TEST_F(WideLanes, ArithmeticOfEveryWidthAgainstPlainResidues) {
+    expect_wide_arithmetic<lanes::x4>(4);
+    expect_wide_arithmetic<lanes::x8>(8);
+    expect_wide_arithmetic<lanes::x16>(16);
+}
+
+// An odd composite of `bits` bits with no prime factor in the trial table:
+// the numbers split() hands to the curves.
+u64 rough_composite(rng& g, int bits) {
+    for (;;) {
+        const u64 n = of_bits(g, bits) | 1;
+        const fenjie::factorization f = fenjie::factorize(n);
+        if (f.count >= 2 && f.prime[0] > fenjie::trial_bound) return n;
+    }
+}
+
+// What the comparison met, so that the test can tell that each road was
+// taken.
+struct tally {
+    int no_start = 0;  // the curve's start had no inverse
+    int stage1 = 0;    // stage 1 found something
+    int stage2 = 0;    // stage 2 found something
+    int nothing = 0;
+};
+
+// What the scalar stages in exact_ops find on the curve s, against a
+// lane's answer `found`: the same value when stage 1 finds nothing, else
+// a multiple of what stage 1 found (the lane takes its gcds once, of
+// stage 1's Z and stage 2's points together).
+void expect_lane_is_scalar(const fenjie::ecm_plan& plan, const montgomery& m,
+                           const fenjie::curve_start& s, u64 found, tally& t,
+                           const std::string& what) {
+    using fenjie::exact_ops;
+    const fenjie::xz_point p = fenjie::ecm_stage1<exact_ops, 1>(m, plan, {s.a24}, {s.x})[0];
+    const u64 g1 = std::gcd(p.z, m.n);
+    if (g1 != 1) {
+        ++t.stage1;
+        ASSERT_EQ(found % g1, 0u) << what << ": stage 1 found " << g1;
+        return;
+    }
+    const u64 g2 = fenjie::ecm_stage2<exact_ops>(m, plan, s.a24, p);
+    ++(g2 == 1 ? t.nothing : t.stage2);
+    ASSERT_EQ(found, g2) << what << ": stage 2";
+}
+
+// For `groups` groups of sixteen moduli of 53 to 63 bits (rough_composite),
+// the first `curves` curves of each one's sequence: each lane of sixteen
+// against the scalar stages, and the same curves in eight lanes and with
+// the lanes rotated giving the same answers.
+tally expect_lanes_are_scalar_curves(const fenjie::ecm_plan& plan, u64 seed, int groups,
+                                     int curves) {
+    rng g(seed);
+    tally t;
+    constexpr int width = 16;
+    for (int group = 0; group < groups; ++group) {
+        std::array<montgomery, width> m{};
+        std::array<std::optional<fenjie::curve_sequence>, width> sequence;
+        for (int i = 0; i < width; ++i) {
+            m[i] = fenjie::mont_setup(rough_composite(g, 53 + static_cast<int>(g() % 11)));
+            sequence[i].emplace(m[i], fenjie::curve_seed(m[i].n), 1);
+        }
+        for (int k = 0; k < curves; ++k) {
+            std::array<fenjie::curve_start, width> s{};
+            fenjie::wide_curves c{}, rotated{};
+            const int r = 1 + k % (width - 1);
+            for (int i = 0; i < width; ++i) {
+                s[i] = sequence[i]->next();
+                const fenjie::curve_start start = s[i].g == 1 ? s[i] : fenjie::curve_start{0, 0, 1};
+                fenjie::set_wide_lane(c, i, m[i], start);
+                fenjie::set_wide_lane(rotated, (i + r) % width, m[i], start);
+            }
+            u64 found[width], eight[width], moved[width];
+            fenjie::ecm_wide_lanes<16>(plan, c, found);
+            fenjie::ecm_wide_lanes<8>(plan, c, eight);
+            fenjie::ecm_wide_lanes<16>(plan, rotated, moved);
+            for (int i = 0; i < width; ++i) {
+                const std::string what = "n " + std::to_string(m[i].n) + " curve " +
+                                         std::to_string(k) + " (lane " + std::to_string(i) + ")";
+                if (s[i].g != 1) {
+                    ++t.no_start;
+                    continue;
+                }
+                expect_lane_is_scalar(plan, m[i], s[i], found[i], t, what);
+                if (testing::Test::HasFatalFailure()) return t;
+                if (i < 8) {
+                    EXPECT_EQ(eight[i], found[i]) << what << " in eight lanes";
+                }
+                EXPECT_EQ(moved[(i + r) % width], found[i]) << what << " moved";
+            }
+        }
+    }
+    return t;
+}
+
+// Every plan the wide lanes run (split.cpp), the cheap first curve's
+// among them.  Each road is taken: curves that find factors in stage 1,
+// in stage 2, and nothing.
+TEST_F(WideLanes, EachLaneIsTheScalarCurve) {
+    using fenjie::plan_for;
+    tally total;
+    auto run = [&](const fenjie::ecm_plan& plan, u64 seed) {
+        const tally t = expect_lanes_are_scalar_curves(plan, seed, 3 * scale, 12);
+        total.no_start += t.no_start;
+        total.stage1 += t.stage1;
+        total.stage2 += t.stage2;
+        total.nothing += t.nothing;
+    };
+    run(plan_for<50, 2500>, 1);
+    run(plan_for<100, 5000>, 2);
+    run(plan_for<150, 7000>, 3);
+    run(plan_for<175, 8000>, 4);
+    run(plan_for<200, 10000>, 5);
+    EXPECT_GT(total.stage1, 0);
+    EXPECT_GT(total.stage2, 0);
+    EXPECT_GT(total.nothing, 0);
+}
+
+// ecm_try_wide_lanes on its own: every divisor it gives is proper, for
+// numbers of mixed sizes and settings in one call, and for one number
+// that skips the curves its caller ran; and what it cannot split in the
+// curves it is given, it leaves at 1.
+TEST_F(WideLanes, TryGivesProperDivisorsOrOne) {
+    using fenjie::plan_for;
+    rng g(7);
+    std::vector<u64> n;
+    std::vector<fenjie::wide_setting> setting;
+    for (int i = 0; i < 40; ++i) {
+        const int bits = 53 + i % 11;
+        n.push_back(rough_composite(g, bits));
+        setting.push_back({bits < 58 ? &plan_for<100, 5000> : &plan_for<200, 10000>,
+                           bits == 53 ? nullptr : &plan_for<50, 2500>});
+    }
+    std::vector<u64> d(n.size());
+    fenjie::ecm_try_wide_lanes<16>(setting.data(), n.data(), d.data(), static_cast<int>(n.size()),
+                                   400, 0);
+    for (std::size_t i = 0; i < n.size(); ++i) {
+        EXPECT_TRUE(d[i] > 1 && d[i] < n[i] && n[i] % d[i] == 0) << n[i] << ": " << d[i];
+    }
+    // Two primes near 2^31.5 whose product needs more than a few curves:
+    // with room for one round only it may be left at 1; with room for
+    // many, after skipping ten, it is split.
+    const u64 hard = 8824013369279329633u;
+    const fenjie::wide_setting one{&plan_for<200, 10000>, &plan_for<50, 2500>};
+    u64 found = 0;
+    fenjie::ecm_try_wide_lanes<8>(&one, &hard, &found, 1, 11, 10);
+    EXPECT_TRUE(found == 1 || (found > 1 && found < hard && hard % found == 0)) << found;
+    fenjie::ecm_try_wide_lanes<16>(&one, &hard, &found, 1, 400, 10);
+    EXPECT_TRUE(found > 1 && found < hard && hard % found == 0) << found;
+}
+
+}  // namespace
+
+#endif
