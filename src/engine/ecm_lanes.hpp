@@ -70,7 +70,7 @@ inline constexpr int careful_after = 3;
 // The most numbers ecm_split_lanes takes at once.  Each Width the engine
 // uses is compiled in an ecm_lanes_*.cpp file of its own; a test that needs
 // others includes ecm_lanes_run.hpp.
-inline constexpr int max_lane_group = 256;
+inline constexpr int max_lane_group = 1024;
 
 // Precondition: as for ecm_lanes; 1 <= count <= max_lane_group; each n[i]
 // odd composite below 2^52 with no prime factor below trial_bound.  Sets

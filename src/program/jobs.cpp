@@ -36,9 +36,10 @@ struct answers::state {
     // With one job, the most numbers held for one factorize_many call:
     // the engine's own batch, so that the last few numbers of a size
     // share its lanes less often (256 beat 64 on balanced products of 36
-    // to 52 bits: bench/compare --sweep, the two code paths), few enough
-    // that their answers (128 KB) stay in cache until written.
-    static constexpr std::size_t one_thread_batch = 256;
+    // to 52 bits: bench/compare --sweep, the two code paths; 1024 beat 256
+    // on uniform random numbers: bench/compare, uniform), few enough that
+    // their answers (520 KB) stay in the cache of a core until written.
+    static constexpr std::size_t one_thread_batch = 1024;
 
     struct slot {
         std::uint64_t number;

@@ -88,9 +88,9 @@ std::vector<std::vector<u64>> portable_answers(const std::vector<u64>& numbers) 
 
 // The sizes of batch that the lanes handle differently: one number alone
 // (several of its curves at once), fewer numbers than lanes (sharing
-// them), a round of eight or sixteen and one more, and around the 256
+// them), a round of eight or sixteen and one more, and around the 1024
 // numbers factorize_many takes into one batch, and several batches.
-constexpr std::size_t batch_sizes[] = {1, 7, 8, 9, 15, 16, 17, 63, 64, 65, 200, 255, 256, 257};
+constexpr std::size_t batch_sizes[] = {1, 7, 8, 9, 15, 16, 17, 63, 64, 65, 200, 1023, 1024, 1025};
 
 // On the lane path: factorize(n) for every n, and factorize_many over the
 // whole of `numbers` cut into batches of each size in batch_sizes and as
