@@ -228,7 +228,8 @@ void ecm_try_wide_lanes(const wide_setting* setting, const std::uint64_t* n, std
         const ecm_plan* p = plan_of(active[0]);
         for (int k = 1; k < a; ++k)
             if (plan_of(active[k])->b1 > p->b1) p = plan_of(active[k]);
-        const int width = Width == 16 && count > 1 && a <= narrow_up_to ? 8 : Width;
+        const bool narrow = Width == 16 && count > 1 && a <= narrow_up_to;
+        const int width = narrow ? Width / 2 : Width;
         for (int lane = 0; lane < width; ++lane) {
             const int i = active[lane % a];
             owner[lane] = i;
@@ -238,10 +239,10 @@ void ecm_try_wide_lanes(const wide_setting* setting, const std::uint64_t* n, std
             set_wide_lane(c, lane, m[i], s[lane].g == 1 ? s[lane] : curve_start{0, 0, 1});
         }
         std::uint64_t found[lanes::most];
-        if (width == 8)
-            ecm_wide_lanes<8>(*p, c, found);
+        if (width == 16)
+            ecm_wide_lanes<16>(*p, c, found);
         else
-            ecm_wide_lanes<Width>(*p, c, found);
+            ecm_wide_lanes<8>(*p, c, found);
         for (int lane = 0; lane < width; ++lane) {
             const int i = owner[lane];
             if (done[i]) continue;  // split by an earlier lane of this round

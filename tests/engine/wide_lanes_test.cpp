@@ -180,29 +180,29 @@ tally expect_lanes_are_scalar_curves(const fenjie::ecm_plan& plan, u64 seed, int
                                      int curves) {
     rng g(seed);
     tally t;
-    constexpr int width = 16;
+    constexpr std::size_t width = 16;
     for (int group = 0; group < groups; ++group) {
         std::array<montgomery, width> m{};
         std::array<std::optional<fenjie::curve_sequence>, width> sequence;
-        for (int i = 0; i < width; ++i) {
+        for (std::size_t i = 0; i < width; ++i) {
             m[i] = fenjie::mont_setup(rough_composite(g, 53 + static_cast<int>(g() % 11)));
             sequence[i].emplace(m[i], fenjie::curve_seed(m[i].n), 1);
         }
         for (int k = 0; k < curves; ++k) {
             std::array<fenjie::curve_start, width> s{};
             fenjie::wide_curves c{}, rotated{};
-            const int r = 1 + k % (width - 1);
-            for (int i = 0; i < width; ++i) {
+            const std::size_t r = 1 + static_cast<std::size_t>(k) % (width - 1);
+            for (std::size_t i = 0; i < width; ++i) {
                 s[i] = sequence[i]->next();
                 const fenjie::curve_start start = s[i].g == 1 ? s[i] : fenjie::curve_start{0, 0, 1};
-                fenjie::set_wide_lane(c, i, m[i], start);
-                fenjie::set_wide_lane(rotated, (i + r) % width, m[i], start);
+                fenjie::set_wide_lane(c, static_cast<int>(i), m[i], start);
+                fenjie::set_wide_lane(rotated, static_cast<int>((i + r) % width), m[i], start);
             }
             u64 found[width], eight[width], moved[width];
             fenjie::ecm_wide_lanes<16>(plan, c, found);
             fenjie::ecm_wide_lanes<8>(plan, c, eight);
             fenjie::ecm_wide_lanes<16>(plan, rotated, moved);
-            for (int i = 0; i < width; ++i) {
+            for (std::size_t i = 0; i < width; ++i) {
                 const std::string what = "n " + std::to_string(m[i].n) + " curve " +
                                          std::to_string(k) + " (lane " + std::to_string(i) + ")";
                 if (s[i].g != 1) {
