@@ -46,6 +46,31 @@ inline curve_start start_from_fractions(const curve_fractions& f, const montgome
             1};
 }
 
+// Precondition: 1 <= count <= 16.  The starts of the curves f[0..count)
+// of one n, as start_from_fractions gives them, by one inverse for all
+// (Montgomery's trick: three products a curve more, in place of an
+// inverse each); where some curve has no start, each takes its own, so
+// that its g is its own.
+inline void starts_from_fractions(const curve_fractions* f, int count, const montgomery& m,
+                                  curve_start* s) {
+    std::uint64_t d[16] = {}, prefix[16] = {};
+    for (int k = 0; k < count; ++k) {
+        d[k] = mont_mul(f[k].ad, f[k].xd, m);
+        prefix[k] = k == 0 ? d[0] : mont_mul(prefix[k - 1], d[k], m);
+    }
+    std::uint64_t inv = 0;  // the inverse of prefix[k], k going down
+    if (mont_inverse(prefix[count - 1], m, inv) != 1) {
+        for (int k = 0; k < count; ++k) s[k] = start_from_fractions(f[k], m);
+        return;
+    }
+    for (int k = count - 1; k >= 0; --k) {
+        const std::uint64_t inv_d = k == 0 ? inv : mont_mul(inv, prefix[k - 1], m);
+        if (k > 0) inv = mont_mul(inv, d[k], m);
+        s[k] = {mont_mul(mont_mul(f[k].an, f[k].xd, m), inv_d, m),
+                mont_mul(mont_mul(f[k].xn, f[k].ad, m), inv_d, m), 1};
+    }
+}
+
 // |v| < R/2.  The form of the integer v mod n.
 inline std::uint64_t signed_form(std::int64_t v, const montgomery& m) {
     const std::uint64_t magnitude =

@@ -8,10 +8,12 @@
 //   - the curve and its start stay fractions, a24 = an / ad and
 //     x = xn / xd, so that doubling costs one product more and the
 //     ladder's addition one more (six each instead of five);
-//   - stage 2 compares the giants and babies as X_G Z_j - X_j Z_G,
-//     unscaled: three products a pair instead of one, and no inversion;
-//     and the Z of every baby and giant goes into the product too, which
-//     is what the inversion would have tested.
+//   - stage 2 scales the giants and babies to one common Z, the product
+//     of all their Z, rather than to Z = 1: Montgomery's simultaneous
+//     inversion without its inverse, which multiplies every pair's term
+//     by the same Z, so that each pair still costs one product; and that
+//     Z goes into the product too, which is what the inversion would have
+//     tested.
 // So a lane finds what the scalar curve finds: the product of everything
 // a curve tests shares a factor p with n exactly when the scalar run's
 // gcds do.

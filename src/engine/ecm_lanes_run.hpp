@@ -92,7 +92,7 @@ stage1(const ecm_plan& plan, lane_point<L> p0, const lane_curve<L>& c, const lan
 
 // Stage 2 from the point p that stage 1 left, as ecm_stage2.hpp: the same
 // babies and giants by the same chains, then the product of every point's
-// Z and every pair's X_G Z_j - X_j Z_G.
+// Z and of every pair's term, the points scaled to a common Z.
 template <typename L, typename Ops>
 [[FENJIE_IFMA, gnu::always_inline]] inline typename L::vec
 stage2(const ecm_plan& plan, lane_point<L> p, const lane_curve<L>& c, const lanes::modulus<L>& m) {
@@ -121,16 +121,36 @@ stage2(const ecm_plan& plan, lane_point<L> p, const lane_curve<L>& c, const lane
     for (int i = 5; i <= plan.giants; ++i)
         giant[i] = dadd<L, Ops>(giant[i - 2], g2, giant[i - 4], m);
 
-    // Four products in flight.
-    vec acc[4] = {pt[0].z, pt[1].z, pt[2].z, pt[3].z};
-    for (int k = 4; k < points; ++k) acc[k & 3] = Ops::mul(acc[k & 3], pt[k].z, m);
-    const std::uint16_t* const pairs = plan.pairs;
-    for (int k = 0; k < plan.pair_count; ++k) {
-        const lane_point<L>& g = giant[pairs[k] >> 5];
-        const lane_point<L>& b = pt[pairs[k] & 31];
-        const vec term = Ops::sub(Ops::mul(g.x, b.z, m), Ops::mul(b.x, g.z, m), m);
-        acc[k & 3] = Ops::mul(acc[k & 3], term, m);
+    // Every point scaled to one common Z, the product of all the points'
+    // Z, with no inverse (as in ecm_wide_lanes.cpp): Montgomery's
+    // simultaneous inversion in two chains, started from 1 instead of
+    // 1 / Z, gives each point X_k / Z_k times Z.  So each pair's term is
+    // X_G / Z_G - X_j / Z_j times Z, one product a pair, and the product
+    // of the terms and of Z shares a factor with n exactly when the
+    // unscaled comparison does.
+    vec prefix[ecm_detail::points_most];
+    prefix[0] = pt[0].z;
+    prefix[1] = pt[1].z;
+    for (int k = 2; k < points; ++k) prefix[k] = Ops::mul(prefix[k - 2], pt[k].z, m);
+    const int last = points - 1;
+    vec chain[2];  // each chain's inverse, times Z
+    chain[last & 1] = prefix[last - 1];
+    chain[(last - 1) & 1] = prefix[last];
+    vec x[ecm_detail::points_most];
+    for (int k = last; k >= 2; --k) {
+        x[k] = Ops::mul(pt[k].x, Ops::mul(chain[k & 1], prefix[k - 2], m), m);
+        chain[k & 1] = Ops::mul(chain[k & 1], pt[k].z, m);
     }
+    x[1] = Ops::mul(pt[1].x, chain[1], m);
+    x[0] = Ops::mul(pt[0].x, chain[0], m);
+
+    // Four products in flight, each starting from Z.
+    const vec* const gx = x + babies - 1;  // gx[i]: giant i
+    const vec z_all = Ops::mul(prefix[last], prefix[last - 1], m);
+    vec acc[4] = {z_all, z_all, z_all, z_all};
+    const std::uint16_t* const pairs = plan.pairs;
+    for (int k = 0; k < plan.pair_count; ++k)
+        acc[k & 3] = Ops::mul(acc[k & 3], Ops::sub(gx[pairs[k] >> 5], x[pairs[k] & 31], m), m);
     return Ops::mul(Ops::mul(acc[0], acc[1], m), Ops::mul(acc[2], acc[3], m), m);
 }
 

@@ -23,6 +23,29 @@ struct wide_point {
 
 #define FENJIE_WIDE [[FENJIE_IFMA, gnu::always_inline]] inline
 
+// Whether every lane of c is modulo the same number (a number alone).
+bool one_modulus(const wide_curves& c, int width) {
+    for (int i = 1; i < width; ++i)
+        if (c.n[i] != c.n[0]) return false;
+    return true;
+}
+
+// For the first `width` lanes, found[i] = gcd(v[i], n[i]).  Lanes modulo
+// one number take one gcd of the product of their values, which is 1 when
+// each is, as it nearly always is; only otherwise one gcd a lane.
+void lane_gcds(const std::uint64_t* v, const wide_curves& c, int width, std::uint64_t* found) {
+    if (one_modulus(c, width)) {
+        const montgomery& m = *c.m[0];
+        std::uint64_t product = m.one;
+        for (int i = 0; i < width; ++i) product = mont_mul(product, v[i], m);
+        if (gcd(product, m.n) == 1) {
+            for (int i = 0; i < width; ++i) found[i] = 1;
+            return;
+        }
+    }
+    for (int i = 0; i < width; ++i) found[i] = gcd(v[i], c.n[i]);
+}
+
 // xdbl: 2P.  Three products and two squarings.
 template <typename L, typename Ops>
 FENJIE_WIDE wide_point<L> dbl(wide_point<L> p, typename L::vec a24,
@@ -91,10 +114,10 @@ FENJIE_WIDE wide_point<L> stage1(const ecm_plan& plan, typename L::vec x, typena
 }
 
 // Stage 2 from p, as ecm_stage2 (ecm_stage2.hpp) in its fast form: the
-// same babies and giants by the same chains, scaled to Z = 1 by one
-// inverse a lane, then the product of every pair's X_G - X_j.  Sets
-// found[i] to the gcd with n[i] of lane i's product of the points' Z when
-// that has no inverse, else of the pairs' product.
+// same babies and giants by the same chains, scaled to a common Z with no
+// inverse, then the product of every pair's X_G - X_j.  Sets found[i] to
+// the gcd with n[i] of lane i's product of that and of the points' Z: it
+// shares every factor that the scalar stage finds, and rarely more.
 template <typename L, typename Ops>
 FENJIE_WIDE void stage2(const ecm_plan& plan, wide_point<L> p, typename L::vec a24,
                         typename L::vec one, const lanes::wide_modulus<L>& m, const wide_curves& c,
@@ -127,25 +150,22 @@ FENJIE_WIDE void stage2(const ecm_plan& plan, wide_point<L> p, typename L::vec a
     }
 
     // Montgomery's simultaneous inversion in two chains, as
-    // scale_to_unit_z; the one inverse of each lane by the scalar code.
+    // scale_to_unit_z, but with no inverse: started from 1 instead of
+    // 1 / Z, the product of every point's Z, the walk back gives each point
+    // its x times Z, the same factor for all of them.  So every pair's
+    // X_G - X_j comes out Z times too, and their product Z^pairs times,
+    // which shares a factor with n exactly when the product or Z does.
+    // With Z itself in the product, as the failed inverse would have
+    // reported it, the gcd finds what the scaled points find, for one
+    // inverse a lane less.
     vec prefix[ecm_detail::points_most];
     prefix[0] = pt[0].z;
     prefix[1] = pt[1].z;
     for (int k = 2; k < points; ++k) prefix[k] = Ops::mul(prefix[k - 2], pt[k].z, m);
     const int last = points - 1;
-    std::uint64_t all[L::width], inverse[L::width];
-    L::store(all, Ops::mul(prefix[last], prefix[last - 1], m));
-    typename L::mask unit = 0;  // the lanes whose product has an inverse
-    for (int i = 0; i < L::width; ++i) {
-        inverse[i] = 0;
-        found[i] = mont_inverse(all[i], *c.m[i], inverse[i]);
-        if (found[i] == 1) unit |= static_cast<typename L::mask>(typename L::mask{1} << i);
-    }
-    if (unit == 0) return;
-    const vec inv_all = L::load(inverse);
-    vec inv[2];
-    inv[last & 1] = Ops::mul(inv_all, prefix[last - 1], m);
-    inv[(last - 1) & 1] = Ops::mul(inv_all, prefix[last], m);
+    vec inv[2];  // the chains' inverses, times Z
+    inv[last & 1] = prefix[last - 1];
+    inv[(last - 1) & 1] = prefix[last];
     vec x[ecm_detail::points_most];
     for (int k = last; k >= 2; --k) {
         vec& chain = inv[k & 1];
@@ -156,13 +176,14 @@ FENJIE_WIDE void stage2(const ecm_plan& plan, wide_point<L> p, typename L::vec a
     x[0] = Ops::mul(pt[0].x, inv[0], m);
 
     const vec* const gx = x + babies - 1;  // gx[i]: giant i
-    vec acc[4] = {one, one, one, one};     // four products in flight
+    // Four products in flight, Z among them.
+    vec acc[4] = {Ops::mul(prefix[last], prefix[last - 1], m), one, one, one};
     const std::uint16_t* const pairs = plan.pairs;
     for (int k = 0; k < plan.pair_count; ++k)
         acc[k & 3] = Ops::mul(acc[k & 3], Ops::sub(gx[pairs[k] >> 5], x[pairs[k] & 31], m), m);
+    std::uint64_t all[L::width];
     L::store(all, Ops::mul(Ops::mul(acc[0], acc[1], m), Ops::mul(acc[2], acc[3], m), m));
-    for (int i = 0; i < L::width; ++i)
-        if (unit >> i & 1) found[i] = gcd(all[i], c.n[i]);
+    lane_gcds(all, c, L::width, found);
 }
 
 template <typename L>
@@ -230,10 +251,16 @@ void ecm_try_wide_lanes(const wide_setting* setting, const std::uint64_t* n, std
             if (plan_of(active[k])->b1 > p->b1) p = plan_of(active[k]);
         const bool narrow = Width == 16 && count > 1 && a <= narrow_up_to;
         const int width = narrow ? Width / 2 : Width;
+        if (a == 1) {  // one number in every lane: one inverse for its starts
+            curve_fractions f[lanes::most];
+            for (int lane = 0; lane < width; ++lane)
+                f[lane] = sequence[active[0]]->next_fractions();
+            starts_from_fractions(f, width, m[active[0]], s);
+        }
         for (int lane = 0; lane < width; ++lane) {
             const int i = active[lane % a];
             owner[lane] = i;
-            s[lane] = sequence[i]->next();
+            if (a > 1) s[lane] = sequence[i]->next();
             // A start whose inverse does not exist is its own answer; its
             // lane runs on zeros, and its result is not read.
             set_wide_lane(c, lane, m[i], s[lane].g == 1 ? s[lane] : curve_start{0, 0, 1});

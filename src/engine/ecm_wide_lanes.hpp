@@ -4,10 +4,11 @@
 //
 // A lane runs what ecm_curve<exact_ops> runs (ecm.hpp), value for value:
 // the curve's start as the scalar code makes it (one inverse, Z = 1), the
-// same ladder, and stage 2 with its points scaled to Z = 1, the inverse of
-// each lane's product of Z taken by the scalar code between the steps.
-// Only the gcds are taken once a curve, of everything it tested, so that
-// a lane returns one value where the scalar curve may stop after stage 1.
+// same ladder, and stage 2 with the same babies and giants.  These it
+// scales to one common Z rather than to Z = 1, which needs no inverse and
+// multiplies every pair's term by the same unit (ecm_wide_lanes.cpp).
+// The gcd is taken once a curve, of everything it tested, so that a lane
+// returns one value where the scalar curve may stop after stage 1.
 #pragma once
 
 #include <cstdint>

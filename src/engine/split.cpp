@@ -74,15 +74,13 @@ const ecm_plan* first_curve(int bits) { return bits >= 54 ? cheap_curve : nullpt
 
 #if defined(FENJIE_IFMA_LANES)
 // The settings of a batch in the lanes, by the same sizes to 52 bits.
-// Their second stage costs three products a pair rather than one (no
-// inverse, ecm_lanes.hpp), so that a shorter one pays: B2 = 30 B1 beat
-// 50 B1 on balanced products of 35 to 44 bits, and made no difference
-// above (bench/lanes, with the choice of settings changed by hand).
-// The setting of `bits` (a batch takes numbers from batch_from_bits).
+// Up to 43 bits a shorter second stage pays: B2 = 30 B1 beat 50 B1 on
+// balanced products of 39 to 43 bits, where B2 = 50 B1 beat it at 45 and
+// 46 bits (bench/lanes, one batch of each size, with the choice of
+// settings changed by hand).  The setting of `bits` (a batch takes numbers
+// from batch_from_bits).
 const ecm_plan& batch_plan(int bits) {
-    if (bits <= 43) return plan_for<40, 1200>;
-    if (bits <= 46) return plan_for<50, 1500>;
-    return plan_to_53_bits(bits);
+    return bits <= 43 ? plan_for<40, 1200> : plan_to_53_bits(bits);
 }
 
 // Hart's method in the lanes takes eight steps for little more than one
@@ -118,10 +116,13 @@ std::uint64_t split_alone_in_lanes(std::uint64_t n, int bits) {
 // then eight at once in the wide lanes, then sixteen.  A round of eight
 // costs about what four scalar curves do at 63 bits, so it pays for the
 // numbers that need many curves (the tail), not for the many that need
-// few; below 61 bits, where the scalar curves are lazy and cheaper, later
-// still (bench/lanes 53 56 58 60 62 63, one number at a time, and
-// bench/worst on the slowest of bench/tail).
-constexpr int scalar_alone(int bits) { return bits <= 60 ? 16 : 8; }
+// few.  At 61 to 63 bits four scalar curves after the cheap one cut the
+// slowest of 10^7 balanced products (59 curves) from 420 to about 190 µs,
+// where eight left 220 and cost the mean 3% instead of 5%; below 61 bits,
+// where the scalar curves are lazy and cheaper, later still, which left
+// the mean as it was (bench/lanes 53 56 58 60 62 63, one number at a
+// time, and bench/worst on the slowest of bench/tail -n 10000000).
+constexpr int scalar_alone(int bits) { return bits <= 60 ? 16 : 4; }
 std::uint64_t split_alone_in_wide_lanes(std::uint64_t n, int bits) {
     const ecm_plan& plan = plan_of(bits);
     const ecm_plan* const first = first_curve(bits);

@@ -156,4 +156,30 @@ TEST(Ecm, TheWalkedSequenceIsTheSequenceOfMultiples) {
     }
 }
 
+// Many starts by one inverse are the starts one at a time: for runs of 1
+// to 16 curves of a sequence, and when one curve of the run has no start
+// (its denominator made 0, or sharing a factor with n), each its own.
+TEST(Ecm, StartsTogetherAreTheStartsOneAtATime) {
+    const u64 p = 1000000007, q = 998244353, n = p * q;
+    const montgomery m = mont_setup(n);
+    curve_sequence walk(m, curve_seed(n), 1);
+    curve_fractions f[16];
+    for (curve_fractions& c : f) c = walk.next_fractions();
+    for (int count = 1; count <= 16; ++count)
+        for (int broken = -1; broken < count; ++broken) {
+            curve_fractions g[16];
+            for (int k = 0; k < count; ++k) g[k] = f[k];
+            if (broken >= 0) g[broken].ad = broken % 2 == 0 ? 0 : to_mont(p, m);
+            curve_start together[16];
+            starts_from_fractions(g, count, m, together);
+            for (int k = 0; k < count; ++k) {
+                const curve_start alone = start_from_fractions(g[k], m);
+                EXPECT_EQ(together[k].g, alone.g) << count << " curves, " << broken << " broken";
+                if (alone.g != 1) continue;
+                EXPECT_TRUE(together[k].a24 == alone.a24 && together[k].x == alone.x)
+                    << "curve " << k << " of " << count << ", " << broken << " broken";
+            }
+        }
+}
+
 }  // namespace

@@ -575,7 +575,6 @@ TEST_F(Lanes, EachLaneFindsWhatTheScalarStagesFind) {
     run(plan_for<70, 3500>, 4);
     run(plan_for<100, 5000>, 5);
     run(plan_for<40, 1200>, 7);
-    run(plan_for<50, 1500>, 8);
     EXPECT_GT(total.lazy_groups, 0);
     EXPECT_GT(total.exact_groups, 0);
     EXPECT_GT(total.stage1, 0);

@@ -20,6 +20,7 @@
 #include <random>
 #include <string>
 
+#include "balanced_semiprimes.hpp"
 #include "code_paths.hpp"
 #include "ecm.hpp"
 #include "ecm_plan.hpp"
@@ -149,13 +150,15 @@ struct tally {
     int no_start = 0;  // the curve's start had no inverse
     int stage1 = 0;    // stage 1 found something
     int stage2 = 0;    // stage 2 found something
+    int by_z = 0;      // ... among the points' Z
     int nothing = 0;
 };
 
 // What the scalar stages in exact_ops find on the curve s, against a
-// lane's answer `found`: the same value when stage 1 finds nothing, else
-// a multiple of what stage 1 found (the lane takes its gcds once, of
-// stage 1's Z and stage 2's points together).
+// lane's answer `found`: the same value when stage 1 finds nothing and
+// stage 2's inverse exists; else a multiple of what the scalar stage found
+// (the lane takes its gcd once, of stage 1's Z, stage 2's points and its
+// pairs together).
 void expect_lane_is_scalar(const fenjie::ecm_plan& plan, const montgomery& m,
                            const fenjie::curve_start& s, u64 found, tally& t,
                            const std::string& what) {
@@ -169,24 +172,46 @@ void expect_lane_is_scalar(const fenjie::ecm_plan& plan, const montgomery& m,
     }
     const u64 g2 = fenjie::ecm_stage2<exact_ops>(m, plan, s.a24, p);
     ++(g2 == 1 ? t.nothing : t.stage2);
-    ASSERT_EQ(found, g2) << what << ": stage 2";
+    // Whether a baby or a giant is the zero point modulo a factor of n.
+    namespace detail = fenjie::ecm_detail;
+    fenjie::xz_point pt[detail::points_most];
+    detail::stage2_points<exact_ops>(p, s.a24, m, plan.giants, pt);
+    bool by_z = false;
+    for (int k = 0; k < detail::babies + plan.giants; ++k)
+        by_z = by_z || std::gcd(pt[k].z, m.n) != 1;
+    t.by_z += by_z;
+    if (by_z)
+        ASSERT_EQ(found % g2, 0u) << what << ": stage 2 by Z, scalar " << g2;
+    else
+        ASSERT_EQ(found, g2) << what << ": stage 2";
 }
 
 // For `groups` groups of sixteen moduli of 53 to 63 bits (rough_composite),
 // the first `curves` curves of each one's sequence: each lane of sixteen
 // against the scalar stages, and the same curves in eight lanes and with
-// the lanes rotated giving the same answers.
-tally expect_lanes_are_scalar_curves(const fenjie::ecm_plan& plan, u64 seed, int groups,
-                                     int curves) {
+// the lanes rotated giving the same answers.  With `one`, every lane of
+// a group is modulo its first number, each with curves of its own, as
+// for a number alone (whose lanes share their inverses and gcds).
+tally expect_lanes_are_scalar_curves(const fenjie::ecm_plan& plan, u64 seed, int groups, int curves,
+                                     bool one = false) {
     rng g(seed);
     tally t;
     constexpr std::size_t width = 16;
     for (int group = 0; group < groups; ++group) {
         std::array<montgomery, width> m{};
         std::array<std::optional<fenjie::curve_sequence>, width> sequence;
+        // A balanced product for one number, whose curves mostly fail, so
+        // that its lanes take their inverse together and find in stage 2.
+        const int bits = 53 + static_cast<int>(g() % 11);
+        const u64 first =
+            one ? fenjie_test::balanced_semiprimes(bits, 1, g)[0] : rough_composite(g, bits);
         for (std::size_t i = 0; i < width; ++i) {
-            m[i] = fenjie::mont_setup(rough_composite(g, 53 + static_cast<int>(g() % 11)));
-            sequence[i].emplace(m[i], fenjie::curve_seed(m[i].n), 1);
+            const u64 n = one ? first : rough_composite(g, 53 + static_cast<int>(g() % 11));
+            m[i] = fenjie::mont_setup(n);
+            // With one number, lane i takes curves i, i + 16, ...
+            sequence[i].emplace(m[i], fenjie::curve_seed(n), 1);
+            if (one)
+                for (std::size_t k = 0; k < i; ++k) (void)sequence[i]->next_fractions();
         }
         for (int k = 0; k < curves; ++k) {
             std::array<fenjie::curve_start, width> s{};
@@ -194,6 +219,8 @@ tally expect_lanes_are_scalar_curves(const fenjie::ecm_plan& plan, u64 seed, int
             const std::size_t r = 1 + static_cast<std::size_t>(k) % (width - 1);
             for (std::size_t i = 0; i < width; ++i) {
                 s[i] = sequence[i]->next();
+                if (one)
+                    for (std::size_t k = 1; k < width; ++k) (void)sequence[i]->next_fractions();
                 const fenjie::curve_start start = s[i].g == 1 ? s[i] : fenjie::curve_start{0, 0, 1};
                 fenjie::set_wide_lane(c, static_cast<int>(i), m[i], start);
                 fenjie::set_wide_lane(rotated, static_cast<int>((i + r) % width), m[i], start);
@@ -222,17 +249,23 @@ tally expect_lanes_are_scalar_curves(const fenjie::ecm_plan& plan, u64 seed, int
 }
 
 // Every plan the wide lanes run (split.cpp), the cheap first curve's
-// among them.  Each road is taken: curves that find factors in stage 1,
-// in stage 2, and nothing.
+// among them, on sixteen numbers and on one.  Each road is taken: curves
+// that find factors in stage 1, in stage 2 (among the points' Z too), and
+// nothing.
 TEST_F(WideLanes, EachLaneIsTheScalarCurve) {
     using fenjie::plan_for;
     tally total;
+    tally alone;  // every lane modulo one number
+    auto add = [](tally& to, const tally& t) {
+        to.no_start += t.no_start;
+        to.stage1 += t.stage1;
+        to.stage2 += t.stage2;
+        to.by_z += t.by_z;
+        to.nothing += t.nothing;
+    };
     auto run = [&](const fenjie::ecm_plan& plan, u64 seed) {
-        const tally t = expect_lanes_are_scalar_curves(plan, seed, 3 * scale, 12);
-        total.no_start += t.no_start;
-        total.stage1 += t.stage1;
-        total.stage2 += t.stage2;
-        total.nothing += t.nothing;
+        add(total, expect_lanes_are_scalar_curves(plan, seed, 3 * scale, 12));
+        add(alone, expect_lanes_are_scalar_curves(plan, seed + 100, 4 * scale, 4, true));
     };
     run(plan_for<50, 2500>, 1);
     run(plan_for<100, 5000>, 2);
@@ -241,7 +274,11 @@ TEST_F(WideLanes, EachLaneIsTheScalarCurve) {
     run(plan_for<200, 10000>, 5);
     EXPECT_GT(total.stage1, 0);
     EXPECT_GT(total.stage2, 0);
+    EXPECT_GT(total.by_z, 0);
     EXPECT_GT(total.nothing, 0);
+    EXPECT_GT(alone.stage1, 0);
+    EXPECT_GT(alone.stage2, 0);
+    EXPECT_GT(alone.nothing, 0);
 }
 
 // ecm_try_wide_lanes on its own: every divisor it gives is proper, for
