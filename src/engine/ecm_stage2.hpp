@@ -10,7 +10,7 @@
 // accumulators, and one gcd at the end.
 //
 // The steps, in order: baby_steps and giant_steps compute the points,
-// scale_to_unit_z scales them, pair_gcd multiplies the pairs together.  A
+// scale_to_common_z scales them, pair_gcd multiplies the pairs together.  A
 // careful run (ecm.hpp) checks the points' Z with first_shared_z before the
 // inversion and takes the pairs with first_pair_gcd instead, so that
 // factors found together are told apart.
@@ -86,39 +86,40 @@ template <typename Ops>
     return first_gcd(running, count, m.n);
 }
 
-// Precondition: 2 <= count <= points_most.  Scales every point to Z = 1:
-// x[k] = X_k / Z_k for k < count, and returns 1.  When some Z is not a unit mod n (a point
-// that is already the zero mod p), returns gcd(product of the Z, n) != 1
-// instead, a factor all the same, and x is unset.
+// Precondition: 2 <= count <= points_most.  Scales every point to one
+// common Z, the product of all their Z: x[k] = Z X_k / Z_k for k < count,
+// and returns that Z.  Comparing such values is comparing the points: a
+// pair's X_G - X_j comes out Z times too, so a product of the terms,
+// times Z, shares a factor with n exactly when the product of the
+// unscaled terms or some point's Z does (a point that is already the zero
+// mod p), which is what an inversion to Z = 1 would have found.
 //
-// Montgomery's simultaneous inversion, in two interleaved chains so that
-// the processor overlaps them: prefix[k] = the product of Z_k, Z_(k-2),
-// ... down to Z_0 or Z_1.  One inverse of the two chains' product gives
-// each chain's inverse; walking back, 1/Z_k = prefix[k-2] / prefix[k].
+// Montgomery's simultaneous inversion without its inverse, in two
+// interleaved chains so that the processor overlaps them: prefix[k] = the
+// product of Z_k, Z_(k-2), ... down to Z_0 or Z_1.  Each chain's inverse
+// times Z is the other chain's product; walking back from there,
+// Z / Z_k = (Z / prefix[k]) prefix[k-2].  Three products a point, and no
+// inverse, where an inverse (about as dear as 60 products at 63 bits)
+// would give the same comparisons.
 template <typename Ops>
-[[gnu::always_inline]] inline std::uint64_t scale_to_unit_z(const xz_point* pt, int count,
-                                                            std::uint64_t* x, const montgomery& m) {
+[[gnu::always_inline]] inline std::uint64_t scale_to_common_z(const xz_point* pt, int count,
+                                                               std::uint64_t* x,
+                                                               const montgomery& m) {
     std::uint64_t prefix[points_most];
     prefix[0] = pt[0].z;
     prefix[1] = pt[1].z;
     for (int k = 2; k < count; ++k) prefix[k] = Ops::mul(prefix[k - 2], pt[k].z, m);
     const int last = count - 1;
-    const std::uint64_t top_last = prefix[last], top_other = prefix[last - 1];
-    std::uint64_t inv_all = 0;
-    const std::uint64_t g =
-        mont_inverse(Ops::reduce(Ops::mul(top_last, top_other, m), m), m, inv_all);
-    if (g != 1) return g;
-    std::uint64_t inv[2];  // inv[c]: the inverse of chain c's product so far
-    inv[last & 1] = Ops::mul(inv_all, top_other, m);
-    inv[(last - 1) & 1] = Ops::mul(inv_all, top_last, m);
+    std::uint64_t chain[2];  // chain c: Z over its product so far
+    chain[last & 1] = prefix[last - 1];
+    chain[(last - 1) & 1] = prefix[last];
     for (int k = last; k >= 2; --k) {
-        std::uint64_t& chain = inv[k & 1];
-        x[k] = Ops::mul(pt[k].x, Ops::mul(chain, prefix[k - 2], m), m);
-        chain = Ops::mul(chain, pt[k].z, m);
+        x[k] = Ops::mul(pt[k].x, Ops::mul(chain[k & 1], prefix[k - 2], m), m);
+        chain[k & 1] = Ops::mul(chain[k & 1], pt[k].z, m);
     }
-    x[1] = Ops::mul(pt[1].x, inv[1], m);
-    x[0] = Ops::mul(pt[0].x, inv[0], m);
-    return 1;
+    x[1] = Ops::mul(pt[1].x, chain[1], m);
+    x[0] = Ops::mul(pt[0].x, chain[0], m);
+    return Ops::mul(prefix[last], prefix[last - 1], m);
 }
 
 // The term of the pair `pair` (an entry of a plan's pairs): X_G - X_j for
@@ -131,13 +132,13 @@ template <typename Ops>
     return Ops::sub(gx[pair >> 5], x[pair & 31], m);
 }
 
-// Returns gcd(the product of every pair's term, n).  Four accumulators keep
-// four chains of products in flight.
+// Returns gcd(z times the product of every pair's term, n).  Four
+// accumulators keep four chains of products in flight.
 template <typename Ops>
 [[gnu::always_inline]] inline std::uint64_t pair_gcd(const ecm_plan& plan, const std::uint64_t* x,
-                                                     const montgomery& m) {
+                                                     std::uint64_t z, const montgomery& m) {
     const std::uint16_t* const pairs = plan.pairs;
-    std::uint64_t acc0 = m.one, acc1 = m.one, acc2 = m.one, acc3 = m.one;
+    std::uint64_t acc0 = z, acc1 = m.one, acc2 = m.one, acc3 = m.one;
     int k = 0;
     for (; k + 4 <= plan.pair_count; k += 4) {
         acc0 = Ops::mul(acc0, pair_term<Ops>(x, pairs[k], m), m);
@@ -195,13 +196,12 @@ std::uint64_t ecm_stage2(const montgomery& m, const ecm_plan& plan, std::uint64_
         if (g != 1) return g == n ? 1 : g;
     }
     std::uint64_t x[points_most];
-    const std::uint64_t g = scale_to_unit_z<Ops>(pt, points, x, m);
-    if (g != 1) return g;
-    if constexpr (careful) {
+    const std::uint64_t z = scale_to_common_z<Ops>(pt, points, x, m);
+    if constexpr (careful) {  // z is a unit: first_shared_z said so
         const std::uint64_t d = first_pair_gcd<Ops>(plan, x, m);
         return d == n ? 1 : d;
     } else {
-        return pair_gcd<Ops>(plan, x, m);
+        return pair_gcd<Ops>(plan, x, z, m);
     }
 }
 

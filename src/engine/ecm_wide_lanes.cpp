@@ -149,15 +149,10 @@ FENJIE_WIDE void stage2(const ecm_plan& plan, wide_point<L> p, typename L::vec a
             giant[i] = dadd<L, Ops>(giant[i - 2], g2, giant[i - 4], m);
     }
 
-    // Montgomery's simultaneous inversion in two chains, as
-    // scale_to_unit_z, but with no inverse: started from 1 instead of
-    // 1 / Z, the product of every point's Z, the walk back gives each point
-    // its x times Z, the same factor for all of them.  So every pair's
-    // X_G - X_j comes out Z times too, and their product Z^pairs times,
-    // which shares a factor with n exactly when the product or Z does.
-    // With Z itself in the product, as the failed inverse would have
-    // reported it, the gcd finds what the scaled points find, for one
-    // inverse a lane less.
+    // The points scaled to one common Z, the product of all their Z, as
+    // scale_to_common_z (ecm_stage2.hpp) scales them: no inverse, and with
+    // Z itself in the product, the gcd finds what an inversion to Z = 1
+    // and the scaled pairs would.
     vec prefix[ecm_detail::points_most];
     prefix[0] = pt[0].z;
     prefix[1] = pt[1].z;
