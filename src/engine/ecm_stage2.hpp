@@ -102,9 +102,8 @@ template <typename Ops>
 // inverse, where an inverse (about as dear as 60 products at 63 bits)
 // would give the same comparisons.
 template <typename Ops>
-[[gnu::always_inline]] inline std::uint64_t scale_to_common_z(const xz_point* pt, int count,
-                                                               std::uint64_t* x,
-                                                               const montgomery& m) {
+[[gnu::always_inline]] inline std::uint64_t
+scale_to_common_z(const xz_point* pt, int count, std::uint64_t* x, const montgomery& m) {
     std::uint64_t prefix[points_most];
     prefix[0] = pt[0].z;
     prefix[1] = pt[1].z;
