@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "ecm_curves.hpp"
 #include "ecm_plan.hpp"
@@ -73,6 +74,26 @@ inline constexpr int careful_after = 3;
 // uses is compiled in an ecm_lanes_*.cpp file of its own; a test that needs
 // others includes ecm_lanes_run.hpp.
 inline constexpr int max_lane_group = 1024;
+
+// What the lanes keep of each number of a batch while its curves run.
+struct lane_numbers {
+    montgomery m[max_lane_group];
+    std::optional<curve_sequence> sequence[max_lane_group];
+    int tried[max_lane_group];  // curves run
+    int whole[max_lane_group];  // curves that found every factor at once
+    bool done[max_lane_group];
+
+    // Number i is n (odd), with the sequence of its seed and table_count
+    // table curves (curve_sequence), the first `skip` curves run already.
+    void start(int i, std::uint64_t n, int table_count, int skip) {
+        m[i] = mont_setup(n);
+        sequence[i].emplace(m[i], curve_seed(n), table_count);
+        for (int k = 0; k < skip; ++k) (void)sequence[i]->next_fractions();
+        tried[i] = skip;
+        whole[i] = 0;
+        done[i] = false;
+    }
+};
 
 // Precondition: as for ecm_lanes; 1 <= count <= max_lane_group; each n[i]
 // odd composite below 2^52 with no prime factor below trial_bound.  Sets

@@ -177,6 +177,24 @@ private:
     }
 };
 
+// The lanes of each width: of_width<8> is x8.
+template <int Width>
+struct width_of_lanes;
+template <>
+struct width_of_lanes<4> {
+    using type = x4;
+};
+template <>
+struct width_of_lanes<8> {
+    using type = x8;
+};
+template <>
+struct width_of_lanes<16> {
+    using type = x16;
+};
+template <int Width>
+using of_width = typename width_of_lanes<Width>::type;
+
 // The moduli of the lanes, 2n, and n^-1 mod 2^52 for each.
 template <typename L>
 struct modulus {

@@ -28,6 +28,12 @@ inline u64 odd_modulus_of_any_size(rng& g, int i) {
     return n < 3 ? 3 : n;
 }
 
+// A number of exactly `bits` bits, 2 <= bits <= 64.
+inline u64 of_bits(rng& g, int bits) {
+    const u64 top = u64{1} << (bits - 1);
+    return top | (g() & (top - 1));
+}
+
 // lo <= hi.  A uniform number in [lo, hi].
 inline u64 uniform_in(rng& g, u64 lo, u64 hi) {
     const u64 span = hi - lo;  // the range holds span + 1 numbers

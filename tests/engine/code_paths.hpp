@@ -55,6 +55,18 @@ protected:
 
 using on_each_path = on_each_path_of<testing::Test>;
 
+// A test of the AVX-512 IFMA lanes alone: their path set for each test and
+// the processor's best set back after it; skipped, saying why, on a
+// processor without them.
+class on_lane_path : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!fenjie::set_code_path(fenjie::code_path::avx512_ifma))
+            GTEST_SKIP() << lacking(fenjie::code_path::avx512_ifma);
+    }
+    void TearDown() override { fenjie::set_code_path(fenjie::best_code_path()); }
+};
+
 // The test's name ends in the path's: Engine.Name/portable.
 inline std::string path_param_name(const testing::TestParamInfo<fenjie::code_path>& info) {
     return path_name(info.param);

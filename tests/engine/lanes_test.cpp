@@ -54,6 +54,7 @@ namespace {
 using fenjie::code_path;
 using fenjie::factorization;
 using u64 = std::uint64_t;
+using fenjie_test::of_bits;
 using fenjie_test::rng;
 
 #ifdef FENJIE_LONG_TESTS
@@ -62,16 +63,7 @@ constexpr int scale = 100;
 constexpr int scale = 1;
 #endif
 
-// The lane path is set for each test and the processor's best set back
-// after it.
-class Lanes : public testing::Test {
-protected:
-    void SetUp() override {
-        if (!fenjie::set_code_path(code_path::avx512_ifma))
-            GTEST_SKIP() << fenjie_test::lacking(code_path::avx512_ifma);
-    }
-    void TearDown() override { fenjie::set_code_path(fenjie::best_code_path()); }
-};
+class Lanes : public fenjie_test::on_lane_path {};
 
 std::vector<u64> as_vector(const factorization& f) { return {f.prime, f.prime + f.count}; }
 
@@ -118,12 +110,6 @@ void expect_lanes_agree(const std::vector<u64>& numbers) {
             faults += !ok;
         }
     }
-}
-
-// A number of exactly `bits` bits, 2 <= bits <= 64.
-u64 of_bits(rng& g, int bits) {
-    const u64 top = u64{1} << (bits - 1);
-    return top | (g() & (top - 1));
 }
 
 // Products of three to six primes from just above the trial table (35 to

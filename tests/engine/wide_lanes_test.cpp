@@ -35,9 +35,9 @@
 
 namespace {
 
-using fenjie::code_path;
 using fenjie::montgomery;
 using u64 = std::uint64_t;
+using fenjie_test::of_bits;
 using fenjie_test::rng;
 namespace lanes = fenjie::lanes;
 
@@ -47,20 +47,7 @@ constexpr int scale = 100;
 constexpr int scale = 1;
 #endif
 
-class WideLanes : public testing::Test {
-protected:
-    void SetUp() override {
-        if (!fenjie::set_code_path(code_path::avx512_ifma))
-            GTEST_SKIP() << fenjie_test::lacking(code_path::avx512_ifma);
-    }
-    void TearDown() override { fenjie::set_code_path(fenjie::best_code_path()); }
-};
-
-// A number of exactly `bits` bits, 2 <= bits <= 64.
-u64 of_bits(rng& g, int bits) {
-    const u64 top = u64{1} << (bits - 1);
-    return top | (g() & (top - 1));
-}
+class WideLanes : public fenjie_test::on_lane_path {};
 
 // The sum, difference, product and square of a and b in each lane.
 template <typename L>
