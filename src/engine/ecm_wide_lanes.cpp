@@ -87,7 +87,7 @@ void ecm_try_wide_lanes(const wide_setting* setting, const std::uint64_t* n, std
         for (int i = 0; i < count; ++i) {
             if (setting[i].first == nullptr) continue;
             active[a++] = i;
-            if (a == Width || i == count - 1) {
+            if (a == Width) {
                 round(active, a, first_of);
                 a = 0;
             }

@@ -21,8 +21,8 @@ namespace {
 // multiply to a divisor of the number, below 2^64.  The more parts of a
 // size, the fewer rounds run with lanes shared by the last few: 256 beat
 // 64 on balanced products of 36 to 52 bits (bench/lanes), and 1024 beat
-// 256 by 7 to 10% on uniform random numbers, whose parts of 53 to 63 bits
-// spread over several settings (bench/compare, uniform).  The batch's
+// 256 on uniform random numbers, whose parts of 53 to 63 bits spread over
+// several settings (bench/compare, uniform).  The batch's
 // tables then take about 200 KB of stack, far inside a thread's.
 constexpr std::size_t numbers_a_batch = 1024;
 constexpr int most_parts = static_cast<int>(numbers_a_batch);

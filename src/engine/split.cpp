@@ -116,12 +116,12 @@ std::uint64_t split_alone_in_lanes(std::uint64_t n, int bits) {
 // then eight at once in the wide lanes, then sixteen.  A round of eight
 // costs about what four scalar curves do at 63 bits, so it pays for the
 // numbers that need many curves (the tail), not for the many that need
-// few.  At 61 to 63 bits four scalar curves after the cheap one cut the
-// slowest of 10^7 balanced products (59 curves) from 420 to about 190 µs,
-// where eight left 220 and cost the mean 3% instead of 5%; below 61 bits,
-// where the scalar curves are lazy and cheaper, later still, which left
-// the mean as it was (bench/lanes 53 56 58 60 62 63, one number at a
-// time, and bench/worst on the slowest of bench/tail -n 10000000).
+// few.  At 61 to 63 bits four scalar curves after the cheap one keep the
+// slowest of 10^7 balanced products well below what eight leave, for a
+// little more on the mean; below 61 bits, where the scalar curves are
+// lazy and cheaper, later still, which leaves the mean as it was
+// (bench/lanes 53 56 58 60 62 63, one number at a time, and bench/worst
+// on the slowest of bench/tail -n 10000000).
 constexpr int scalar_alone(int bits) { return bits <= 60 ? 16 : 4; }
 std::uint64_t split_alone_in_wide_lanes(std::uint64_t n, int bits) {
     const ecm_plan& plan = plan_of(bits);
@@ -177,8 +177,7 @@ void split_many(const std::uint64_t* n, std::uint64_t* d, int count) {
         auto run = [&] {
             if (size == 0) return;
             ecm_split_lanes<16>(batch_plan(limit_bits[k]), group, divisor, size, curves_before_rho);
-            for (int j = 0; j < size; ++j)
-                d[where[j]] = divisor[j] != 1 ? divisor[j] : pollard_brent<exact_ops>(group[j]);
+            for (int j = 0; j < size; ++j) d[where[j]] = divisor[j];
             size = 0;
         };
         for (int i = 0; i < count; ++i) {
