@@ -1,6 +1,6 @@
 // The scalar elliptic-curve runs that the engine calls, declared here and
-// compiled once for each arithmetic, in ecm_lazy.cpp and ecm_exact.cpp, so
-// that a build compiles the two in parallel and no other file compiles
+// compiled once for each arithmetic, in ecm_lazy.cpp, ecm_half_lazy.cpp and
+// ecm_exact.cpp, so that a build compiles them in parallel and no other file compiles
 // them again.  A plan is data (ecm_plan.hpp), so these few copies serve
 // every setting that split() chooses.
 #pragma once
@@ -21,7 +21,13 @@ extern template std::uint64_t ecm_stages<lazy_ops, true>(const montgomery&, cons
                                                          std::uint64_t, std::uint64_t);
 extern template std::uint64_t pollard_brent<lazy_ops>(std::uint64_t);
 
-// ecm_exact.cpp: the sizes from 2^60.
+// ecm_half_lazy.cpp: the sizes from 2^60 to below 2^62.
+extern template std::uint64_t ecm_split<half_lazy_ops>(std::uint64_t, const ecm_plan&, int,
+                                                       const ecm_plan*);
+extern template std::uint64_t ecm_try<half_lazy_ops>(const montgomery&, curve_sequence&,
+                                                     const ecm_plan&, int, const ecm_plan*);
+
+// ecm_exact.cpp: the sizes from 2^62, and the fallback of the wide lanes.
 extern template std::uint64_t ecm_split<exact_ops>(std::uint64_t, const ecm_plan&, int,
                                                    const ecm_plan*);
 extern template std::uint64_t ecm_try<exact_ops>(const montgomery&, curve_sequence&,

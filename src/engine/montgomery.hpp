@@ -145,13 +145,21 @@ inline constexpr std::uint64_t lazy_limit = std::uint64_t{1} << 60;
 // difference is brought back below 2n (one conditional subtraction, as in
 // add_mod), so that products see inputs below 2n only.  Then t = ab < 4n^2
 // <= nR, and the product needs no correction, as in mont_mul_lazy.
+//
+// The value compared is made opaque first: otherwise g++ sees that
+// a + 2n - b >= 2n exactly when a >= b, and branches on that, a branch on
+// random residues (stage 2's terms, bench/lanes 61 62).
 struct half_lazy_ops {
     static std::uint64_t add(std::uint64_t a, std::uint64_t b, const montgomery& m) {
-        const std::uint64_t sum = a + b, twice = 2 * m.n;  // sum < 4n < R
+        const std::uint64_t twice = 2 * m.n;
+        std::uint64_t sum = a + b;  // below 4n < R
+        opaque(sum);
         return sum >= twice ? sum - twice : sum;
     }
     static std::uint64_t sub(std::uint64_t a, std::uint64_t b, const montgomery& m) {
-        const std::uint64_t twice = 2 * m.n, d = a + twice - b;  // in (0, 4n)
+        const std::uint64_t twice = 2 * m.n;
+        std::uint64_t d = a + twice - b;  // in (0, 4n)
+        opaque(d);
         return d >= twice ? d - twice : d;
     }
     static std::uint64_t mul(std::uint64_t a, std::uint64_t b, const montgomery& m) {

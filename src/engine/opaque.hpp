@@ -10,8 +10,8 @@ namespace fenjie {
 // a selection, g++ would otherwise fold the two candidates into the
 // arithmetic that follows and branch between the two versions: a branch on
 // a random residue, which the processor mispredicts half the time.  Used
-// where that was seen in the machine code (in redc, montgomery.hpp, and in
-// gcd); with it an elliptic curve mispredicts far fewer branches
+// where that was seen in the machine code (in redc and half_lazy_ops,
+// montgomery.hpp, and in gcd); with it an elliptic curve mispredicts far fewer branches
 // (valgrind --tool=cachegrind --branch-sim=yes on bench/methods counts
 // them).
 [[gnu::always_inline]] inline void opaque(std::uint64_t& x) {

@@ -39,10 +39,10 @@ namespace fenjie {
 //   more than balanced products of 54 to 63 bits lose, which it rarely
 //   splits (bench/engine_bench, uniform_63 against semiprime_of_bits).
 //   A number alone in the lanes runs none (split_alone_in_wide_lanes).
-// - The arithmetic is lazy below 2^60 and exact above (montgomery.hpp).
-//   Half lazy, which n < 2^62 allows, lost to exact at 61 and 62 bits,
-//   with its curves alone and in pairs alike (ecm_try, ecm.hpp; bench/lanes
-//   61 62, one number at a time).
+// - The arithmetic is lazy below 2^60, half lazy below 2^62 and exact
+//   above (montgomery.hpp; in_ecm_arithmetic, below): each drops
+//   corrections that the next size needs (bench/lanes 61 62 63, one number
+//   at a time, and with FENJIE_CPU=generic).
 //
 // The curves before rho takes over (curves_before_rho, split.hpp) are many
 // times the expected count, so that fallback is for termination, not speed.
@@ -70,6 +70,16 @@ const ecm_plan& plan_from_54_bits(int bits) {
 // The setting of any size from 35 bits.
 const ecm_plan& plan_of(int bits) {
     return bits <= 53 ? plan_to_53_bits(bits) : plan_from_54_bits(bits);
+}
+
+// Returns fn(Ops{}) for the scalar arithmetic Ops of the curves on a
+// number of `bits` bits, from 53: lazy below 2^60, half lazy below 2^62,
+// exact above.
+template <typename Fn>
+std::uint64_t in_ecm_arithmetic(int bits, Fn fn) {
+    if (bits <= 60) return fn(lazy_ops{});
+    if (bits <= 62) return fn(half_lazy_ops{});
+    return fn(exact_ops{});
 }
 
 // The cheap first curve of the sizes from 54 bits.
@@ -120,13 +130,13 @@ std::uint64_t split_alone_in_lanes(std::uint64_t n, int bits) {
 // then eight at once in the wide lanes, then sixteen.  A round of eight
 // costs about what four scalar curves do at 63 bits, so it pays for the
 // numbers that need many curves (the tail), not for the many that need
-// few.  At 61 to 63 bits seven scalar curves, so that the numbers that
-// need up to 47 curves (the most of the 10^6 that bench/tail draws) take
-// two rounds of sixteen and those up to 63 (the most of 10^7: 61) three;
-// five or seven came out even on the mean.  Below 61 bits, where the
-// scalar curves are lazy and cheaper, fifteen, which leaves the mean as
-// it was (bench/lanes 53 56 58 60 62 63, one number at a time, and
-// bench/worst on the slowest of bench/tail -n 10000000).
+// few.  At 63 bits seven scalar curves, so that the numbers that need up
+// to 47 curves (the most of the 10^6 that bench/tail draws) take two
+// rounds of sixteen and those up to 63 (the most of 10^7: 61) three; five
+// or seven came out even on the mean.  Below 63 bits, where the scalar
+// curves are lazy or half lazy and cheaper, fifteen, which leaves the mean
+// as it was or lowers it (bench/lanes 53 56 58 60 61 62 63, one number at
+// a time, and bench/worst on the slowest of bench/tail -n 10000000).
 //
 // Unlike a batch's numbers, a number alone runs no cheap first curve: its
 // tuned curves go in pairs from the second on (ecm_try), and a cheap curve
@@ -137,14 +147,14 @@ std::uint64_t split_alone_in_lanes(std::uint64_t n, int bits) {
 // twentieth, on a path several times faster (bench/lanes, one number at a
 // time, the balanced and the uniform rows).  In a batch the cheap curves
 // run side by side in the lanes, and stay.
-constexpr int scalar_alone(int bits) { return bits <= 60 ? 15 : 7; }
+constexpr int scalar_alone(int bits) { return bits <= 62 ? 15 : 7; }
 std::uint64_t split_alone_in_wide_lanes(std::uint64_t n, int bits) {
     const ecm_plan& plan = plan_of(bits);
     const montgomery m = mont_setup(n);
     curve_sequence sequence(m, curve_seed(n), table_curves_for(nullptr));
     const int scalar = scalar_alone(bits);
-    std::uint64_t d = bits <= 60 ? ecm_try<lazy_ops>(m, sequence, plan, scalar, nullptr)
-                                 : ecm_try<exact_ops>(m, sequence, plan, scalar, nullptr);
+    std::uint64_t d = in_ecm_arithmetic(
+        bits, [&]<typename Ops>(Ops) { return ecm_try<Ops>(m, sequence, plan, scalar, nullptr); });
     if (d != 1) return d;
     const wide_setting setting{&plan, nullptr};
     ecm_try_wide_lanes<8>(&setting, &n, &d, 1, scalar + 8, scalar);
@@ -238,8 +248,9 @@ std::uint64_t split(std::uint64_t n) {
 #if defined(FENJIE_IFMA_LANES)
     if (n < lanes::wide_limit && ifma_lanes_in_use()) return split_alone_in_wide_lanes(n, bits);
 #endif
-    if (bits <= 60) return ecm_split<lazy_ops>(n, plan_from_54_bits(bits), curves, cheap_curve);
-    return ecm_split<exact_ops>(n, plan_from_54_bits(bits), curves, cheap_curve);
+    return in_ecm_arithmetic(bits, [&]<typename Ops>(Ops) {
+        return ecm_split<Ops>(n, plan_from_54_bits(bits), curves, cheap_curve);
+    });
 }
 
 }  // namespace fenjie
