@@ -74,10 +74,13 @@ struct ecm_plan {
     int odd_primes;
     const std::uint16_t* prime;
     const std::uint8_t* power;
-    // Stage 2: the giants 1..giants (at most most_giants) and the pairs.
+    // Stage 2: the giants 1..giants (at most most_giants) and the pairs;
+    // the same pairs giant by giant, bit k of babies_of[i] set for each
+    // pair (i, k).
     int giants;
     int pair_count;
     const std::uint16_t* pairs;
+    const std::uint32_t* babies_of;
 };
 
 // The bounds of one ECM setting and what they imply, computed at compile
@@ -133,6 +136,7 @@ struct ecm_tables {
         int bits;
         int twos;
         std::uint16_t pairs[pair_count > 0 ? pair_count : 1];
+        std::uint32_t babies_of[giants + 1];
         // The factors of k one prime at a time, for the careful stage 1:
         // prime[i] taken power[i] times.
         std::uint16_t prime[odd_primes];
@@ -168,7 +172,10 @@ struct ecm_tables {
         int count = 0;
         for (int i = 1; i <= giants; ++i)
             for (int j = 0; j < ecm_detail::babies; ++j)
-                if (needed(i, j)) t.pairs[count++] = static_cast<std::uint16_t>(i * 32 + j);
+                if (needed(i, j)) {
+                    t.pairs[count++] = static_cast<std::uint16_t>(i * 32 + j);
+                    t.babies_of[i] |= std::uint32_t{1} << j;
+                }
         return t;
     }
     static constexpr tables table = make();
@@ -188,6 +195,7 @@ inline constexpr ecm_plan plan_for = {
     ecm_tables<B1, B2>::giants,
     ecm_tables<B1, B2>::pair_count,
     ecm_tables<B1, B2>::table.pairs,
+    ecm_tables<B1, B2>::table.babies_of,
 };
 
 }  // namespace fenjie

@@ -22,7 +22,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "code_path.hpp"
 #include "curve_arithmetic.hpp"
+#include "ecm_pairs_lanes.hpp"
 #include "ecm_plan.hpp"
 #include "gcd.hpp"
 #include "montgomery.hpp"
@@ -176,12 +178,13 @@ template <typename Ops, std::size_t L>
     return Ops::sub(gx[pair >> 5][c], x[pair & 31][c], m);
 }
 
-// Returns, for each curve, gcd(z times the product of every pair's term,
-// n).  Four chains of products in flight: four accumulators for one
-// curve, two each for two.
+// Returns, for each curve, z times the product of every pair's term, a
+// value of Ops.  Four chains of products in flight: four accumulators for
+// one curve, two each for two.
 template <typename Ops, std::size_t L>
-[[gnu::always_inline]] inline values_of<L> pair_gcd(const ecm_plan& plan, const values_of<L>* x,
-                                                    const values_of<L>& z, const montgomery& m) {
+[[gnu::always_inline]] inline values_of<L> pair_product(const ecm_plan& plan, const values_of<L>* x,
+                                                        const values_of<L>& z,
+                                                        const montgomery& m) {
     constexpr int each = L == 1 ? 4 : 2;
     const std::uint16_t* const pairs = plan.pairs;
     std::uint64_t acc[L][each];
@@ -197,12 +200,30 @@ template <typename Ops, std::size_t L>
     for (; k < plan.pair_count; ++k)
         for (std::size_t c = 0; c < L; ++c)
             acc[c][0] = Ops::mul(acc[c][0], pair_term<Ops, L>(x, pairs[k], c, m), m);
-    values_of<L> g;
+    values_of<L> all;
     for (std::size_t c = 0; c < L; ++c) {
-        std::uint64_t all = acc[c][0];
-        for (int a = 1; a < each; ++a) all = Ops::mul(all, acc[c][a], m);
-        g[c] = gcd(all, m.n);
+        all[c] = acc[c][0];
+        for (int a = 1; a < each; ++a) all[c] = Ops::mul(all[c], acc[c][a], m);
     }
+    return all;
+}
+
+// Returns, for each curve, gcd(z times the product of every pair's term,
+// n), the product made in the lanes where they serve (ecm_pairs_lanes.hpp),
+// else by pair_product.
+template <typename Ops, std::size_t L>
+[[gnu::always_inline]] inline values_of<L> pair_gcd(const ecm_plan& plan, const values_of<L>* x,
+                                                    const values_of<L>& z, const montgomery& m) {
+    values_of<L> g;
+#if defined(FENJIE_IFMA_LANES)
+    if (m.n < lanes::wide_limit && ifma_lanes_in_use()) {
+        for (std::size_t c = 0; c < L; ++c)
+            g[c] = gcd(pair_product_in_lanes(plan, &x[0][c], L, z[c], m), m.n);
+        return g;
+    }
+#endif
+    const values_of<L> all = pair_product<Ops, L>(plan, x, z, m);
+    for (std::size_t c = 0; c < L; ++c) g[c] = gcd(all[c], m.n);
     return g;
 }
 

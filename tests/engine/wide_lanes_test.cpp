@@ -7,6 +7,8 @@
 //     keep the scalar forms, so that a lane's curve is the scalar curve,
 //     and what it finds is what the scalar stages find, exactly, whenever
 //     stage 1 finds nothing; whatever the other lanes hold.
+//   - Stage 2's product of pairs for the scalar curves, made in the lanes,
+//     against the scalar product.
 //
 // Every test here is skipped, saying why, on a processor without the
 // lanes.  Built with FENJIE_LONG_TESTS, the samples are many times larger.
@@ -23,6 +25,7 @@
 #include "balanced_semiprimes.hpp"
 #include "code_paths.hpp"
 #include "ecm.hpp"
+#include "ecm_pairs_lanes.hpp"
 #include "ecm_plan.hpp"
 #include "ecm_wide_lanes.hpp"
 #include "ifma_wide.hpp"
@@ -266,6 +269,45 @@ TEST_F(WideLanes, EachLaneIsTheScalarCurve) {
     EXPECT_GT(alone.stage1, 0);
     EXPECT_GT(alone.stage2, 0);
     EXPECT_GT(alone.nothing, 0);
+}
+
+// The lanes' product of a scalar curve's pairs is the scalar product, for
+// every plan the engine runs, moduli of every size the scalar curves take
+// (any odd n, not only primes), values below 2n as the lazy arithmetics
+// leave them, and the layouts of one curve and of two in lockstep; so a
+// giant's mask of babies that missed or added a pair shows here.
+TEST_F(WideLanes, PairProductIsTheScalarOne) {
+    using fenjie::plan_for;
+    using fenjie::ecm_detail::values_of;
+    const fenjie::ecm_plan* plans[] = {
+        &plan_for<25, 1250>,  &plan_for<40, 1200>,  &plan_for<40, 2000>,  &plan_for<50, 2500>,
+        &plan_for<70, 3500>,  &plan_for<100, 5000>, &plan_for<125, 6000>, &plan_for<150, 7000>,
+        &plan_for<175, 8000>, &plan_for<200, 10000>};
+    rng g(11);
+    for (const fenjie::ecm_plan* plan : plans)
+        for (const int bits : {20, 36, 52, 53, 60, 61, 62, 63})
+            for (int round = 0; round < 4 * scale; ++round) {
+                const u64 n = of_bits(g, bits) | 1;
+                const montgomery m = fenjie::mont_setup(n);
+                // Two curves' values side by side; the reference reads
+                // curve 1's, reduced.
+                values_of<2> x[fenjie::ecm_detail::points_most];
+                values_of<1> reduced[fenjie::ecm_detail::points_most];
+                for (int k = 0; k < fenjie::ecm_detail::babies + plan->giants; ++k) {
+                    for (u64& v : x[k]) v = g() % (2 * n);
+                    reduced[k][0] = x[k][1] % n;
+                }
+                const u64 z = g() % (2 * n);
+                const u64 expected = fenjie::ecm_detail::pair_product<fenjie::exact_ops, 1>(
+                    *plan, reduced, {z % n}, m)[0];
+                EXPECT_EQ(fenjie::pair_product_in_lanes(*plan, &x[0][1], 2, z, m), expected)
+                    << "n " << n << ", B1 " << plan->b1 << ", B2 " << plan->b2;
+                values_of<1> alone[fenjie::ecm_detail::points_most];
+                for (int k = 0; k < fenjie::ecm_detail::babies + plan->giants; ++k)
+                    alone[k][0] = x[k][1];
+                EXPECT_EQ(fenjie::pair_product_in_lanes(*plan, &alone[0][0], 1, z, m), expected)
+                    << "n " << n << ", B1 " << plan->b1 << ", B2 " << plan->b2 << ", one curve";
+            }
 }
 
 // ecm_try_wide_lanes on its own: every divisor it gives is proper, for
