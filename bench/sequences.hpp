@@ -4,9 +4,9 @@
 //
 // Both run the engine's 63-bit setting, as split() (src/engine/split.cpp) does for
 // a rest of 63 bits: one curve with bounds (50, 2500), then curves with
-// (200, 10000), in exact arithmetic.  So does a batch.  A number alone,
+// (150, 10000), in exact arithmetic.  So does a batch.  A number alone,
 // where the processor has the lanes, runs no cheap curve: its sequence
-// starts with two of the table's curves, all with (200, 10000).
+// starts with two of the table's curves, all with (150, 10000).
 #pragma once
 
 #include <cstdint>
@@ -17,7 +17,7 @@
 namespace fenjie::bench {
 
 inline constexpr const ecm_plan& cheap_plan = plan_for<50, 2500>;
-inline constexpr const ecm_plan& plan_63 = plan_for<200, 10000>;
+inline constexpr const ecm_plan& plan_63 = plan_for<150, 10000>;
 
 // Suyama's curves (H. Suyama, 1985), which the fixed order used and the
 // engine no longer does: for sigma >= 6, u = sigma^2 - 5, v = 4 sigma,

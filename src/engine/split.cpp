@@ -32,7 +32,12 @@ namespace fenjie {
 //   smallest factor is often far below sqrt(n); each size takes a setting
 //   close to the best for both kinds.  Since the scalar curves go in pairs
 //   in lazy arithmetic too, 57 and 58 bits take (125, 6000), which beat
-//   (100, 5000) there one number at a time (bench/lanes 57 58).
+//   (100, 5000) there one number at a time (bench/lanes 57 58).  Since
+//   stage 2's pairs go in the lanes, a longer stage 2 costs less: 61 to
+//   63 bits take (150, 10000), which beat (175, 8000) and (200, 10000)
+//   one number at a time, with the lanes and without, and left the
+//   slowest of bench/tail -n 1000000 as slow as they were (bench/worst);
+//   a batch of 63-bit products, in the wide lanes, loses a few per cent.
 // - From 54 bits one cheap curve, (50, 2500), comes first: it finds the
 //   small factors that most such rests of random numbers have, for a
 //   fraction of a tuned curve.  That is a trade: random 63-bit numbers gain
@@ -63,8 +68,7 @@ const ecm_plan& plan_from_54_bits(int bits) {
     if (bits <= 56) return plan_for<100, 5000>;
     if (bits <= 58) return plan_for<125, 6000>;
     if (bits <= 60) return plan_for<150, 7000>;
-    if (bits <= 62) return plan_for<175, 8000>;
-    return plan_for<200, 10000>;
+    return plan_for<150, 10000>;
 }
 
 // The setting of any size from 35 bits.

@@ -127,8 +127,8 @@ TEST(Ecm, CurvesSplitBalancedProductsOfEachSize) {
     expect_curves_split<lazy_ops>(plan_for<100, 5000>, 53, rng);
     expect_curves_split<lazy_ops>(plan_for<100, 5000>, 56, rng);
     expect_curves_split<lazy_ops>(plan_for<150, 7000>, 60, rng);
-    expect_curves_split<half_lazy_ops>(plan_for<175, 8000>, 62, rng);
-    expect_curves_split<exact_ops>(plan_for<200, 10000>, 64, rng);
+    expect_curves_split<half_lazy_ops>(plan_for<150, 10000>, 62, rng);
+    expect_curves_split<exact_ops>(plan_for<150, 10000>, 64, rng);
 }
 
 // Two curves in lockstep give exactly what the two give one after the
@@ -183,7 +183,7 @@ TEST(Ecm, CurvesInLockstepAgreeWithCurvesOneAtATime) {
     std::mt19937_64 rng(4343);
     expect_pairs_agree_with_single_curves<lazy_ops>(plan_for<40, 2000>, 24, 52, rng);
     expect_pairs_agree_with_single_curves<half_lazy_ops>(plan_for<40, 2000>, 24, 62, rng);
-    expect_pairs_agree_with_single_curves<exact_ops>(plan_for<200, 10000>, 30, 64, rng);
+    expect_pairs_agree_with_single_curves<exact_ops>(plan_for<150, 10000>, 30, 64, rng);
 }
 
 TEST(Ecm, SplitTerminatesWithoutCurves) {

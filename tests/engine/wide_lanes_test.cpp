@@ -259,9 +259,9 @@ TEST_F(WideLanes, EachLaneIsTheScalarCurve) {
     };
     run(plan_for<50, 2500>, 1);
     run(plan_for<100, 5000>, 2);
-    run(plan_for<150, 7000>, 3);
-    run(plan_for<175, 8000>, 4);
-    run(plan_for<200, 10000>, 5);
+    run(plan_for<125, 6000>, 3);
+    run(plan_for<150, 7000>, 4);
+    run(plan_for<150, 10000>, 5);
     EXPECT_GT(total.stage1, 0);
     EXPECT_GT(total.stage2, 0);
     EXPECT_GT(total.by_z, 0);
@@ -280,9 +280,9 @@ TEST_F(WideLanes, PairProductIsTheScalarOne) {
     using fenjie::plan_for;
     using fenjie::ecm_detail::values_of;
     const fenjie::ecm_plan* plans[] = {
-        &plan_for<25, 1250>,  &plan_for<40, 1200>,  &plan_for<40, 2000>,  &plan_for<50, 2500>,
-        &plan_for<70, 3500>,  &plan_for<100, 5000>, &plan_for<125, 6000>, &plan_for<150, 7000>,
-        &plan_for<175, 8000>, &plan_for<200, 10000>};
+        &plan_for<25, 1250>,  &plan_for<40, 1200>,  &plan_for<40, 2000>,
+        &plan_for<50, 2500>,  &plan_for<70, 3500>,  &plan_for<100, 5000>,
+        &plan_for<125, 6000>, &plan_for<150, 7000>, &plan_for<150, 10000>};
     rng g(11);
     for (const fenjie::ecm_plan* plan : plans)
         for (const int bits : {20, 36, 52, 53, 60, 61, 62, 63})
