@@ -3,6 +3,8 @@
 
 #if defined(FENJIE_IFMA_LANES)
 
+#include <numeric>
+
 #include "ifma_wide.hpp"
 
 namespace fenjie {
@@ -41,11 +43,10 @@ using vec = x8::vec;
     std::uint64_t baby_x[babies];
     for (int k = 0; k < babies; ++k) baby_x[k] = x[static_cast<std::size_t>(k) * stride];
     vec baby[3];
-    for (int v = 0; v < 3; ++v) baby[v] = reduced(x8::load(baby_x + x8::width * v), w);
+    constexpr std::size_t width = x8::width;
+    for (std::size_t v = 0; v < 3; ++v) baby[v] = reduced(x8::load(baby_x + width * v), w);
     const vec one = x8::set1(m.one);
-    vec acc[2][3];
-    for (auto& set : acc)
-        for (vec& a : set) a = one;
+    vec acc[2][3] = {{one, one, one}, {one, one, one}};
     const std::uint64_t* const giant_x = x + (babies - 1) * stride;  // giant i at i * stride
     for (int i = 1; i <= plan.giants; ++i) {
         const vec g = reduced(x8::set1(giant_x[static_cast<std::size_t>(i) * stride]), w);
@@ -62,9 +63,8 @@ using vec = x8::vec;
     all = arithmetic::mul(all, arithmetic::mul(acc[1][1], acc[1][2], w), w);
     std::uint64_t lane[x8::width];
     x8::store(lane, all);
-    std::uint64_t product = z >= m.n ? z - m.n : z;
-    for (const std::uint64_t l : lane) product = mont_mul(product, l, m);
-    return product;
+    return std::accumulate(lane, lane + x8::width, z >= m.n ? z - m.n : z,
+                           [&m](std::uint64_t p, std::uint64_t l) { return mont_mul(p, l, m); });
 }
 
 }  // namespace fenjie
