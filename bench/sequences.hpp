@@ -46,8 +46,9 @@ enum class sequence { engine, alone, fixed };
 inline bool is_cheap(sequence s, int k) { return k == 0 && s != sequence::alone; }
 
 // Curve k >= 0 of the sequence for n (m = its arithmetic); curve 0 is the
-// cheap one, but for a number alone.  The fixed order: the table's last curve (cheap), Suyama's
-// sigma = 11, the table in order, then sigma = 6, 7, ... without 11.
+// cheap one, but for a number alone.  The fixed order: the table's last
+// curve (cheap), Suyama's sigma = 11, the table in order, then sigma = 6,
+// 7, ... without 11.
 inline curve_start curve_of(sequence s, const montgomery& m, std::uint64_t n, int k) {
     if (s != sequence::fixed) return nth_curve(m, curve_seed(n), k, s == sequence::alone ? 2 : 1);
     if (k == 0) return table_start(m, torsion_curves[torsion_curve_count - 1]);
@@ -70,8 +71,8 @@ inline bool finds(sequence s, std::uint64_t n, std::uint64_t p, int k) {
 }
 
 // The number of curves the engine runs on the 63-bit rest n, counting the
-// cheap one where it runs, before one splits n: at most `limit` (then the engine would
-// go on with more curves, and after 400 with rho).  With the fixed order
+// cheap one where it runs, before one splits n: at most `limit` (then the
+// engine would go on with more curves, and after 400 with rho).  With the fixed order
 // and separate = false, as that engine did: a curve that finds both
 // factors at once counts as failed.
 inline int curves_needed(sequence s, std::uint64_t n, int limit, bool separate) {

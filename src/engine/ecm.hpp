@@ -89,8 +89,9 @@ std::uint64_t ecm_curve(const montgomery& m, const ecm_plan& plan, const curve_s
 // Preconditions as for ecm_stages.  Runs the curves s0 and s1, both stages
 // in lockstep (ladder, ecm_stage2_lockstep), and returns what ecm_curve
 // returns for s0, or when that is 1 what it returns for s1: the same
-// divisor as the two run one after the other.  When s0 finds a factor, s1's stages were done
-// for nothing, but that costs less than lockstep saves (ecm_try).
+// divisor as the two run one after the other.  When s0 finds a factor,
+// s1's stages were done for nothing, but that costs less than lockstep
+// saves (ecm_try).
 template <typename Ops>
 std::uint64_t ecm_curve_pair(const montgomery& m, const ecm_plan& plan, const curve_start& s0,
                              const curve_start& s1) {

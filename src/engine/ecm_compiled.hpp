@@ -1,8 +1,8 @@
 // The scalar elliptic-curve runs that the engine calls, declared here and
 // compiled once for each arithmetic, in ecm_lazy.cpp, ecm_half_lazy.cpp and
-// ecm_exact.cpp, so that a build compiles them in parallel and no other file compiles
-// them again.  A plan is data (ecm_plan.hpp), so these few copies serve
-// every setting that split() chooses.
+// ecm_exact.cpp, so that a build compiles them in parallel and no other
+// file compiles them again.  A plan is data (ecm_plan.hpp), so these few
+// copies serve every setting that split() chooses.
 #pragma once
 
 #include <cstdint>
