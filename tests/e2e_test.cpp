@@ -588,6 +588,47 @@ TEST(CommandLine, FilterGivesTheLinesTheArgumentsGive) {
     EXPECT_TRUE(from_filter.out == from_arguments.out);
 }
 
+// --- Every small number -------------------------------------------------------
+
+// The small numbers' answers are written by code of their own, without a
+// branch on how many factors there are (console.hpp, small_factors), so
+// every one of them is checked: each number below 2^20 and a few past it,
+// in the dialogue (GBK) and in the filter under a UTF-8 locale, against
+// the factors trial division finds.
+TEST(SmallNumbers, EveryAnswerAsTheFactorsAreWritten) {
+    constexpr fenjie_test::u64 last = (fenjie_test::u64{1} << 20) + 4096;
+    std::string input;
+    std::vector<std::string> answers;
+    for (fenjie_test::u64 n = 2; n <= last; ++n) {
+        std::string a = std::to_string(n) + " = ";
+        const std::vector<fenjie_test::u64> f = fenjie_test::factors_by_trial(n);
+        for (std::size_t i = 0; i < f.size(); ++i) {
+            if (i > 0) a += '*';
+            a += std::to_string(f[i]);
+        }
+        answers.push_back(a);
+        input += std::to_string(n) + "\n";
+    }
+    fenjie_test::run_options options;
+    options.environment = fenjie_test::with_locale("en_US.UTF-8");
+    std::vector<std::string> filter = fenjie_command();
+    filter.emplace_back("-");
+    const struct {
+        const char* way;
+        std::vector<std::string> argv;
+        std::string out;
+    } ways[] = {
+        {"dialogue", fenjie_command(), session(answers)},
+        {"filter", filter, utf8_lines(answers)},
+    };
+    for (const auto& w : ways) {
+        const auto r = run_program(w.argv, input, options);
+        EXPECT_TRUE(r.out == as_written(w.out)) << w.way;
+        EXPECT_EQ(r.err, "") << w.way;
+        EXPECT_EQ(r.status, 0) << w.way;
+    }
+}
+
 // --- Many numbers at once ----------------------------------------------------
 
 // Numbers at hand together (many arguments, input already read) are handed

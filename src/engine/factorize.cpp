@@ -101,21 +101,59 @@ void sort_ascending(factorization& f) {
     }
 }
 
-factorization factorize_parts(std::uint64_t n, deferred_parts* later,
-                              std::uint64_t known_composite) {
-    // Only prime[0..count) is written; zeroing the whole array cost more
-    // than factorising a small n.
+// The walk's steps past the unbranched ones, for the few numbers with more
+// factors: out of line, so that the common path saves no registers for it.
+[[gnu::noinline]] int factor_by_table_rest(std::uint64_t n, std::uint64_t* out, int count) {
+    const detail::factor_table& t = detail::the_factor_table();
+    while (n > 1) detail::walk_step(t, n, out, count);
+    return count;
+}
+
+namespace {
+
+// For the rare n with more than eight factors of 2.
+[[gnu::noinline]] void more_twos(factorization& f, int twos) {
+    for (int i = 8; i < twos; ++i) f.prime[i] = 2;
+}
+
+// Precondition: n < table_limit.  The factors of 2, then the table's.  The
+// first eight 2s are stored whatever n is, so that no branch depends on
+// how many there are, nor (factor_by_table) on how many odd factors: for
+// numbers like these one after another, mispredicted branches, not the
+// work, would take most of the time.
+[[gnu::always_inline]] inline factorization factorize_small(std::uint64_t n) {
+    // Only prime[0..count) holds factors; zeroing the whole array cost
+    // more than factorising a small n.
     factorization f;
     f.count = 0;
     if (n < 2) return f;
+    const int twos = std::countr_zero(n);
+    for (int i = 0; i < 8; ++i) f.prime[i] = 2;
+    if (twos > 8) more_twos(f, twos);
+    // n < 2^20 has at most 19 prime factors: room for factor_by_table's
+    // stores.
+    f.count = twos + factor_by_table(n >> twos, f.prime + twos);
+    return f;  // smallest factor first: ascending
+}
 
+}  // namespace
+
+factorization factorize_parts(std::uint64_t n, deferred_parts* later,
+                              std::uint64_t known_composite) {
+    if (n < table_limit) return factorize_small(n);
+    factorization f;
+    f.count = 0;
     const int twos = std::countr_zero(n);
     for (int i = 0; i < twos; ++i) push(f, 2);
     n >>= twos;
 
     auto push_f = [&f](std::uint64_t p) { push(f, p); };
     if (n < table_limit) {
-        factor_by_table(n, push_f);
+        // Through a buffer of its own: the walk stores one value past the
+        // factors, for which f may have no room (3 * 2^62 fills it).
+        std::uint64_t odd[20];
+        const int k = factor_by_table(n, odd);
+        for (int j = 0; j < k; ++j) push(f, odd[j]);
         return f;  // smallest factor first: ascending
     }
     std::size_t i = 0;
@@ -152,7 +190,11 @@ factorization factorize_parts(std::uint64_t n, deferred_parts* later,
     return f;
 }
 
-factorization factorize(std::uint64_t n) { return factorize_parts(n, nullptr, 0); }
+factorization factorize(std::uint64_t n) {
+    // The small numbers apart, so that they do not pay for the setting up
+    // of the large ones.
+    return n < table_limit ? factorize_small(n) : factorize_parts(n, nullptr, 0);
+}
 
 bool is_prime(std::uint64_t n) {
     if (n < 2) return false;

@@ -217,18 +217,12 @@ bool read_word(word& w) {
     return true;
 }
 
-bool read_number(std::int64_t& number) {
-    // Nearly every number read is a run of one to seven digits right at the
-    // next byte, ended by a byte that is in the buffer too (not the 0 after
-    // it, which may yet be followed by more digits).
-    std::uint64_t value = 0;
-    const std::size_t digits = leading_digits(in.data + in.next, value);
-    if (digits != 0 && in.next + digits < in.end) {
-        in.next += digits;
-        number = static_cast<std::int64_t>(value);
-        return true;
-    }
+namespace {
 
+// read_number() for every case: white space first, a sign, any number of
+// digits, and input that runs across the buffer's end.  Out of line, so
+// that the common case (read_number) saves no registers for it.
+[[gnu::noinline]] bool read_any_number(std::int64_t& number) {
     int c = peek();
     while (is_space(c)) {
         take();
@@ -273,6 +267,22 @@ bool read_number(std::int64_t& number) {
     number =
         negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
     return true;
+}
+
+}  // namespace
+
+bool read_number(std::int64_t& number) {
+    // Nearly every number read is a run of one to seven digits right at the
+    // next byte, ended by a byte that is in the buffer too (not the 0 after
+    // it, which may yet be followed by more digits).
+    std::uint64_t value = 0;
+    const std::size_t digits = leading_digits(in.data + in.next, value);
+    if (digits != 0 && in.next + digits < in.end) {
+        in.next += digits;
+        number = static_cast<std::int64_t>(value);
+        return true;
+    }
+    return read_any_number(number);
 }
 
 void discard_byte() {

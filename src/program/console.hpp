@@ -11,6 +11,7 @@
 // as there is nobody left to read it.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -149,6 +150,79 @@ constexpr digit_quads make_digit_quads() {
 }
 inline constexpr digit_quads quads = make_digit_quads();
 
+// The pieces of output_piece::small_factors.  Each is a word to store
+// whole, with in its top byte how many of its bytes are the piece.
+
+// "0" to "1023", for the factors below 2^10 that small numbers are made
+// of: the digits from the lowest byte up (the order in which a
+// little-endian store writes them), after `sign` when there is one.
+struct short_decimals {
+    std::uint64_t of[1024];
+};
+constexpr std::uint64_t with_length(std::uint64_t bytes, std::size_t length) {
+    return bytes | std::uint64_t{length} << 56;
+}
+// The bytes of s (at most 7) from the lowest up, after the value `after`.
+constexpr std::uint64_t word_of(std::string_view s, std::uint64_t after = 0) {
+    std::uint64_t w = after;
+    for (std::size_t i = s.size(); i-- > 0;) w = w << 8 | static_cast<unsigned char>(s[i]);
+    return w;
+}
+constexpr short_decimals make_short_decimals(std::string_view sign) {
+    short_decimals t{};
+    for (std::uint32_t v = 0; v < 1024; ++v) {
+        const std::size_t digits = 1 + (v >= 10) + (v >= 100) + (v >= 1000);
+        const std::uint64_t shown = std::uint64_t{quads.q[v]} >> (8 * (4 - digits));
+        t.of[v] = with_length(word_of(sign, shown), sign.size() + digits);
+    }
+    return t;
+}
+inline constexpr short_decimals shorts = make_short_decimals("");
+inline constexpr short_decimals shorts_after_times_gbk = make_short_decimals(times.gbk);
+inline constexpr short_decimals shorts_after_times_utf8 = make_short_decimals(times.utf8);
+inline constexpr std::uint64_t times_word_gbk = with_length(word_of(times.gbk), times.gbk.size());
+inline constexpr std::uint64_t times_word_utf8 =
+    with_length(word_of(times.utf8), times.utf8.size());
+static_assert(times.gbk.size() == 2 && times.utf8.size() == 2,
+              "a sign and four digits fit in a word with its length");
+
+// For each count of factors, a byte for each place of small_factors: all
+// ones for the places before the last factor, which are kept, 0 for the
+// others.
+struct kept_places {
+    std::uint8_t before_last[8][8];
+};
+constexpr kept_places make_kept_places() {
+    kept_places t{};
+    for (int count = 1; count < 8; ++count)
+        for (int i = 0; i + 1 < count; ++i) t.before_last[count][i] = 0xff;
+    return t;
+}
+inline constexpr kept_places kept = make_kept_places();
+
+// For each bit width w of a v below 10^8: v has `digits` digits, or one
+// more if v >= next_power.  (From 2^(w-1) to 2^w - 1, v crosses at most
+// one power of ten.)
+struct digit_count {
+    std::uint64_t digits;
+    std::uint64_t next_power;
+};
+struct digit_counts {
+    digit_count of[28];
+};
+constexpr digit_counts make_digit_counts() {
+    digit_counts t{};
+    for (int w = 1; w < 28; ++w) {
+        const std::uint64_t low = std::uint64_t{1} << (w - 1);
+        std::uint64_t power = 10, digits = 1;
+        for (; power <= low; power *= 10) ++digits;
+        t.of[w] = {digits, power};
+    }
+    return t;
+}
+inline constexpr digit_counts digits_by_width = make_digit_counts();
+static_assert(std::uint64_t{1} << 27 > 100000000, "every v below 10^8 has its entry");
+
 // Precondition: v < 10^8.  The eight digits of v, leading zeros included,
 // in store order.
 inline std::uint64_t eight_digits(std::uint64_t v) {
@@ -217,7 +291,51 @@ public:
         end_ += 8 - zeros;
     }
 
+    // The factors of a number below small_limit, ascending, when there are
+    // at most factors_unbranched of them (precondition; count >= 1), joined
+    // by the times sign: the same bytes as decimal() of each with
+    // text(times) between, by instructions that are the same whatever the
+    // factors are.  All but the last are below 2^10 (the square of each is
+    // at most the number), one table entry each; every place for one is
+    // written, those past the count with the last factor again, and taken
+    // back by adding 0 to the end.  So no branch depends on how many
+    // factors there are: after the engine's walk, which does not branch on
+    // it either (factor_table.hpp), such a branch would be mispredicted
+    // most of the time for small numbers one after another, and each time
+    // lose the work begun on the next ones (bench/compare, workload all).
+    static constexpr std::uint64_t small_limit = std::uint64_t{1} << 20;
+    static constexpr int factors_unbranched = 6;
+    void small_factors(const std::uint64_t* factor, int count) {
+        const bool utf8 = detail::output_utf8;
+        const detail::short_decimals& after_times =
+            utf8 ? detail::shorts_after_times_utf8 : detail::shorts_after_times_gbk;
+        const std::uint8_t* keep = detail::kept.before_last[count];
+        const int last = count - 1;
+        put(detail::shorts.of[factor[0] & 1023], keep[0]);
+        for (int i = 1; i < factors_unbranched - 1; ++i)
+            put(after_times.of[factor[std::min(i, last)] & 1023], keep[i]);
+        // The sign before the last, unless it is the only factor.
+        put(utf8 ? detail::times_word_utf8 : detail::times_word_gbk, keep[0]);
+        decimal_unbranched(factor[last]);
+    }
+
 private:
+    // Stores the eight bytes of e and keeps (e >> 56) & keep of them.
+    void put(std::uint64_t e, std::uint64_t keep) {
+        std::memcpy(end_, &e, 8);
+        end_ += (e >> 56) & keep;
+    }
+    // Precondition: 0 < v < 10^8.  The same digits as decimal(v), their
+    // count from v's bit width rather than from the digits, so that where
+    // the next piece goes does not wait for the digits' table loads.
+    void decimal_unbranched(std::uint64_t v) {
+        const detail::digit_count& c = detail::digits_by_width.of[std::bit_width(v)];
+        const std::uint64_t digits = c.digits + (v >= c.next_power);
+        const std::uint64_t shown = detail::eight_digits(v) >> (8 * (8 - digits));
+        std::memcpy(end_, &shown, 8);
+        end_ += digits;
+    }
+
     // v >= 10^8: the digits above the last eight (at most 12), then those
     // eight in full.
     void long_decimal(std::uint64_t v) {

@@ -52,17 +52,9 @@ bool exponents = false;
     }
 }
 
-// "30 = 2×3×5": the number, " = ", its factors joined by the sign (or, with
-// --exponents, as powers).  Precondition: number >= 2, so that f holds at
-// least one factor.
-[[gnu::always_inline]] inline void write_result(output_piece& out, std::uint64_t number,
-                                                const factorization& f) {
-    out.decimal(number);
-    out.ascii(" = ");
-    if (exponents) {
-        write_powers(out, f);
-        return;
-    }
+// The factors of f joined by the sign, one after another.  Out of line, as
+// write_powers, for the numbers that small_factors does not take.
+[[gnu::noinline]] void write_factors(output_piece& out, const factorization& f) {
     out.decimal(f.prime[0]);
     for (int i = 1; i < f.count; ++i) {
         out.text(times);
@@ -70,12 +62,27 @@ bool exponents = false;
     }
 }
 
+// "30 = 2×3×5": the number, " = ", its factors joined by the sign (or, with
+// --exponents, as powers).  Precondition: number >= 2, so that f holds at
+// least one factor.
+[[gnu::always_inline]] inline void write_result(output_piece& out, std::uint64_t number,
+                                                const factorization& f) {
+    out.decimal(number);
+    out.ascii(" = ");
+    if (exponents)
+        write_powers(out, f);
+    else if (number < output_piece::small_limit && f.count <= output_piece::factors_unbranched)
+        out.small_factors(f.prime, f.count);
+    else
+        write_factors(out, f);
+}
+
 // The most a result line can take: at most 63 factors, each with its sign
 // and, with --exponents, its power; so well inside the output buffer.
 std::size_t result_room(const factorization& f) {
     constexpr std::size_t digits = output_piece::decimal_room;
     const std::size_t each = times.most() + digits + exponent_sign.most() + digits;
-    return digits + 3 + static_cast<std::size_t>(f.count) * each;
+    return digits + 3 + static_cast<std::size_t>(f.count + 8) * each;
 }
 
 // A number's answer in the dialogue: its result line, then the prompt for
