@@ -13,8 +13,10 @@
 // use (under a millisecond) and constant afterwards.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "trial_division.hpp"
 
@@ -39,7 +41,7 @@ struct factor_table {
 inline factor_table make_factor_table() {
     constexpr std::uint16_t prime_entry = prime_mark | one_mark << 8;
     factor_table t;
-    for (std::uint16_t& e : t.entry) e = prime_entry;
+    std::fill(std::begin(t.entry), std::end(t.entry), prime_entry);
     t.entry[0] = one_mark | one_mark << 8;
     // The primes in descending order, each writing over what larger ones
     // wrote, so that the smallest comes last.  When p writes n = p * c
