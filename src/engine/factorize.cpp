@@ -136,11 +136,11 @@ namespace {
     return f;  // smallest factor first: ascending
 }
 
-}  // namespace
-
-factorization factorize_parts(std::uint64_t n, deferred_parts* later,
+// Precondition: n >= table_limit.  factorize_parts for the large numbers.
+// Every return is of the one f, so that it is built in the caller's place
+// rather than copied there.
+factorization factorize_large(std::uint64_t n, deferred_parts* later,
                               std::uint64_t known_composite) {
-    if (n < table_limit) return factorize_small(n);
     factorization f;
     f.count = 0;
     const int twos = std::countr_zero(n);
@@ -190,10 +190,15 @@ factorization factorize_parts(std::uint64_t n, deferred_parts* later,
     return f;
 }
 
+}  // namespace
+
+factorization factorize_parts(std::uint64_t n, deferred_parts* later,
+                              std::uint64_t known_composite) {
+    return n < table_limit ? factorize_small(n) : factorize_large(n, later, known_composite);
+}
+
 factorization factorize(std::uint64_t n) {
-    // The small numbers apart, so that they do not pay for the setting up
-    // of the large ones.
-    return n < table_limit ? factorize_small(n) : factorize_parts(n, nullptr, 0);
+    return n < table_limit ? factorize_small(n) : factorize_large(n, nullptr, 0);
 }
 
 bool is_prime(std::uint64_t n) {

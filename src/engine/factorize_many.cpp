@@ -6,6 +6,8 @@
 #include <fenjie/factorize.hpp>
 
 #include <algorithm>
+#include <new>
+#include <type_traits>
 
 #include "code_path.hpp"
 #include "factorize_parts.hpp"
@@ -81,8 +83,12 @@ void composites_of(const std::uint64_t* n, std::size_t start, std::size_t end,
 void factorize_many(const std::uint64_t* n, std::size_t count, factorization* out) {
     for (std::size_t start = 0; start < count; start += numbers_a_batch) {
         const std::size_t end = std::min(count, start + numbers_a_batch);
+        // Each answer is made where it goes (a new object in out[i]'s
+        // place, which a trivial type allows): an assignment would copy all
+        // of its room, whatever its count.
+        static_assert(std::is_trivially_destructible_v<factorization>);
         if (end - start == 1) {  // nothing to work on side by side
-            out[start] = factorize(n[start]);
+            ::new (static_cast<void*>(out + start)) factorization(factorize(n[start]));
             continue;
         }
         batch_parts later;
@@ -90,7 +96,8 @@ void factorize_many(const std::uint64_t* n, std::size_t count, factorization* ou
         composites_of(n, start, end, known);
         for (std::size_t i = start; i < end; ++i) {
             later.owner = i;
-            out[i] = factorize_parts(n[i], &later, known[i - start]);
+            ::new (static_cast<void*>(out + i))
+                factorization(factorize_parts(n[i], &later, known[i - start]));
         }
         if (later.count == 0) continue;
         std::uint64_t divisor[most_parts];
