@@ -149,8 +149,8 @@ std::uint64_t split_alone_in_lanes(std::uint64_t n, int bits) {
 // numbers of their size, gain about a tenth from 54 to 63 bits; the
 // composite rests of random 63-bit numbers, most of which the cheap curve
 // would split, lose about a twentieth, on a path several times faster
-// (bench/lanes, one number at a time, the balanced and the uniform rows).  In a batch the cheap curves
-// run side by side in the lanes, and stay.
+// (bench/lanes, one number at a time, the balanced and the uniform rows).
+// In a batch the cheap curves run side by side in the lanes, and stay.
 constexpr int scalar_alone(int bits) { return bits <= 62 ? 15 : 7; }
 std::uint64_t split_alone_in_wide_lanes(std::uint64_t n, int bits) {
     const ecm_plan& plan = plan_of(bits);
