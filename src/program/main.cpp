@@ -82,7 +82,7 @@ bool exponents = false;
 std::size_t result_room(const factorization& f) {
     constexpr std::size_t digits = output_piece::decimal_room;
     const std::size_t each = times.most() + digits + exponent_sign.most() + digits;
-    return digits + 3 + static_cast<std::size_t>(f.count + 8) * each;
+    return digits + 3 + static_cast<std::size_t>(f.count) * each;
 }
 
 // A number's answer in the dialogue: its result line, then the prompt for
