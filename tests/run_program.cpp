@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace fenjie_test {
 namespace {
@@ -30,14 +31,26 @@ std::string slurp(const std::string& path) {
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
-}  // namespace
-
-run_result run_program(const std::vector<std::string>& argv, const std::string& input) {
-    return run_program(argv, input, run_options{});
+// The words of the environment variable `name`, none when it is unset.
+std::vector<std::string> words_of(const char* name) {
+    std::vector<std::string> words;
+    if (const char* value = std::getenv(name); value != nullptr) {
+        std::istringstream in(value);
+        for (std::string w; in >> w;) words.push_back(w);
+    }
+    return words;
 }
 
-run_result run_program(const std::vector<std::string>& argv, const std::string& input,
-                       const run_options& options) {
+// True when argv starts with the words of $FENJIE_RUNNER (for example
+// "wine"), so that the program runs through another program.
+bool through_runner(const std::vector<std::string>& argv) {
+    const std::vector<std::string> runner = words_of("FENJIE_RUNNER");
+    return !runner.empty() && argv.size() >= runner.size() &&
+           std::equal(runner.begin(), runner.end(), argv.begin());
+}
+
+run_result run_once(const std::vector<std::string>& argv, const std::string& input,
+                    const run_options& options) {
     const bool own_input = options.input_path.empty();
     const std::string in_path = own_input ? temp_path("in") : options.input_path;
     const bool collect = options.output_path.empty() && options.reader_takes < 0;
@@ -106,18 +119,36 @@ run_result run_program(const std::vector<std::string>& argv, const std::string& 
     return r;
 }
 
-std::vector<std::string> fenjie_command() {
-    std::vector<std::string> argv;
-    if (const char* runner = std::getenv("FENJIE_RUNNER"); runner != nullptr && *runner != '\0') {
-        std::istringstream words(runner);
-        for (std::string w; words >> w;) argv.push_back(w);
+}  // namespace
+
+run_result run_program(const std::vector<std::string>& argv, const std::string& input) {
+    return run_program(argv, input, run_options{});
+}
+
+// Wine now and then fails to start a program at all, even with one server
+// kept for the whole run: the child then ends with status 1 having read,
+// written and said nothing.  fenjie ends so only when its reader has gone
+// (a write that fails with EPIPE is not worth a message), so through a
+// runner such a run, where no reader goes away, is tried again, up to three
+// times in all.  A fault of the program that looked like this would still
+// fail every try, and the test with it.
+run_result run_program(const std::vector<std::string>& argv, const std::string& input,
+                       const run_options& options) {
+    run_result r = run_once(argv, input, options);
+    for (int tries = 1; tries < 3 && through_runner(argv) && options.reader_takes < 0 &&
+                        r.status == 1 && r.out.empty() && r.err.empty() && r.input_read == 0;
+         ++tries) {
+        sleep(1);
+        r = run_once(argv, input, options);
     }
+    return r;
+}
+
+std::vector<std::string> fenjie_command() {
+    std::vector<std::string> argv = words_of("FENJIE_RUNNER");
     const char* program = std::getenv("FENJIE_PROGRAM");
     argv.emplace_back(program != nullptr ? program : "fenjie");
-    if (const char* args = std::getenv("FENJIE_ARGS"); args != nullptr) {
-        std::istringstream words(args);
-        for (std::string w; words >> w;) argv.push_back(w);
-    }
+    for (std::string& w : words_of("FENJIE_ARGS")) argv.push_back(std::move(w));
     return argv;
 }
 
