@@ -106,6 +106,15 @@ inline constexpr table_steps steps = make_table_steps();
     }
 }
 
+// Precondition: as walk_step's, out with room for n's factors and one more.
+// The walk's steps past the unbranched ones, for the few numbers with more
+// factors: out of line, so that the common path saves no registers for it.
+[[gnu::noinline]] inline int factor_by_table_rest(std::uint64_t n, std::uint64_t* out, int count) {
+    const factor_table& t = the_factor_table();
+    while (n > 1) walk_step(t, n, out, count);
+    return count;
+}
+
 }  // namespace detail
 
 // How many steps of the table walk take no branch: every odd n below
@@ -130,12 +139,11 @@ inline constexpr int table_steps_unbranched = 2;
 // more factors finishes in the loop after, kept out of line.  Every store
 // is at out[count] with count at most the number of factors, so within
 // the room promised.
-int factor_by_table_rest(std::uint64_t n, std::uint64_t* out, int count);
 inline int factor_by_table(std::uint64_t n, std::uint64_t* out) {
     const detail::factor_table& t = detail::the_factor_table();
     int count = 0;
     for (int k = 0; k < table_steps_unbranched; ++k) detail::walk_step(t, n, out, count);
-    return n > 1 ? factor_by_table_rest(n, out, count) : count;
+    return n > 1 ? detail::factor_by_table_rest(n, out, count) : count;
 }
 
 // Precondition: n odd, 1 < n < table_limit.  Returns whether n is prime.

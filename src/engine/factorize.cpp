@@ -101,14 +101,6 @@ void sort_ascending(factorization& f) {
     }
 }
 
-// The walk's steps past the unbranched ones, for the few numbers with more
-// factors: out of line, so that the common path saves no registers for it.
-[[gnu::noinline]] int factor_by_table_rest(std::uint64_t n, std::uint64_t* out, int count) {
-    const detail::factor_table& t = detail::the_factor_table();
-    while (n > 1) detail::walk_step(t, n, out, count);
-    return count;
-}
-
 namespace {
 
 // For the rare n with more than eight factors of 2.
@@ -197,6 +189,9 @@ factorization factorize_parts(std::uint64_t n, deferred_parts* later,
     return n < table_limit ? factorize_small(n) : factorize_large(n, later, known_composite);
 }
 
+// The same choice as factorize_parts, made here rather than by calling it:
+// through it, g++ inlines factorize_large into factorize too, and the
+// small numbers' path takes on the large one's stack frame.
 factorization factorize(std::uint64_t n) {
     return n < table_limit ? factorize_small(n) : factorize_large(n, nullptr, 0);
 }
