@@ -50,7 +50,7 @@
 #include <utility>
 #include <vector>
 
-#include "hart_one_line.hpp"
+#include "split/hart_one_line.hpp"
 #include "inputs.hpp"
 #include "sequences.hpp"
 #include <fenjie/factorize.hpp>

@@ -20,10 +20,10 @@
 #include <cstring>
 #include <vector>
 
-#include "ecm.hpp"
-#include "hart_one_line.hpp"
+#include "ecm/ecm.hpp"
+#include "split/hart_one_line.hpp"
 #include "inputs.hpp"
-#include "pollard_rho.hpp"
+#include "split/pollard_rho.hpp"
 
 namespace {
 

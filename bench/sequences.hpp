@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "ecm.hpp"
-#include "torsion_curves.hpp"
+#include "ecm/ecm.hpp"
+#include "ecm/generated/torsion_curves.hpp"
 
 namespace fenjie::bench {
 

@@ -1,24 +1,18 @@
-// The code path: what the processor reports, and the caller's choice.
-#include "code_path.hpp"
+// The code path: what the processor offers, and the caller's choice.
+#include <fenjie/factorize.hpp>
 
 #include <atomic>
+
+#include "lanes/ifma.hpp"
 
 namespace fenjie {
 namespace {
 
-// What the processor reports through cpuid, and whether the operating
-// system saves the 512-bit registers on a switch of threads (the compiler's
-// own check, which reads XCR0 as well as cpuid).  The lanes use AVX-512F,
-// VL (four lanes in 256 bits), DQ (trial division's 64-bit products), CD
-// (the gcd's bit counts) and IFMA.  Other compilers and processors: the portable path.
+// The fastest path this build has and the processor runs.  Each vector
+// target answers for itself (lanes/ifma.hpp); a new target adds its path
+// here, fastest first.
 code_path detect() {
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(_M_X64))
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
-        __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512cd") &&
-        __builtin_cpu_supports("avx512ifma"))
-        return code_path::avx512_ifma;
-#endif
+    if (ifma::compiled && ifma::processor_has()) return code_path::avx512_ifma;
     return code_path::portable;
 }
 
@@ -43,7 +37,5 @@ bool set_code_path(code_path path) {
     in_use().store(path, std::memory_order_relaxed);
     return true;
 }
-
-bool ifma_lanes_in_use() { return code_path_in_use() == code_path::avx512_ifma; }
 
 }  // namespace fenjie

@@ -3,13 +3,13 @@
 
 #include <bit>
 
-#include "factor_table.hpp"
 #include "factorize_parts.hpp"
-#include "perfect_power.hpp"
-#include "primality.hpp"
-#include "split.hpp"
-#include "trial_division.hpp"
-#include "trial_division_lanes.hpp"
+#include "lanes/ifma.hpp"
+#include "primality/primality.hpp"
+#include "small_primes/factor_table.hpp"
+#include "small_primes/trial_division.hpp"
+#include "split/perfect_power.hpp"
+#include "split/split.hpp"
 
 namespace fenjie {
 namespace {
@@ -36,6 +36,20 @@ constexpr std::size_t early_count(std::uint64_t n) {
 }
 static_assert(16 % trial_group == 0 && 128 % trial_group == 0);
 static_assert(trial_primes[15].p == 59 && trial_primes[127].p == 727);
+
+// trial_divide(n, i, end, push), with the same precondition and result,
+// passing over the groups of eight primes that divide nothing in the lanes
+// where they are in use (i and end are then multiples of 8, as every
+// caller's are).
+template <typename Push>
+bool trial_divide_fast(std::uint64_t& n, std::size_t& i, std::size_t end, Push push) {
+    if (!ifma::in_use() || i % 8 != 0 || end % 8 != 0) return trial_divide(n, i, end, push);
+    for (;;) {
+        i = ifma::trial_scan(n, i, end);
+        if (i == end) return false;
+        if (trial_divide(n, i, i + 8, push)) return true;
+    }
+}
 
 // Precondition: n odd, n has no prime factor below trial_bound, n > 1.
 // Returns whether n is prime.  Below trial_bound^2 such an n is prime: a

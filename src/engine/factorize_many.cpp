@@ -9,11 +9,9 @@
 #include <new>
 #include <type_traits>
 
-#include "code_path.hpp"
 #include "factorize_parts.hpp"
-#include "fermat_lanes.hpp"
-#include "lane_bounds.hpp"
-#include "split.hpp"
+#include "lanes/ifma.hpp"
+#include "split/split.hpp"
 
 namespace fenjie {
 namespace {
@@ -53,15 +51,14 @@ public:
 void composites_of(const std::uint64_t* n, std::size_t start, std::size_t end,
                    std::uint64_t* known) {
     for (std::size_t i = start; i < end; ++i) known[i - start] = 0;
-#if defined(FENJIE_IFMA_LANES)
-    if (!ifma_lanes_in_use()) return;
-    std::uint64_t group[fermat_width] = {};
-    std::size_t where[fermat_width] = {};
+    if (!ifma::in_use()) return;
+    std::uint64_t group[ifma::fermat_width] = {};
+    std::size_t where[ifma::fermat_width] = {};
     int size = 0;
     auto test = [&] {
-        for (int k = size; k < fermat_width; ++k) group[k] = group[0];  // a full vector
-        bool composite[fermat_width];
-        fermat_composites_lanes(group, composite);
+        for (int k = size; k < ifma::fermat_width; ++k) group[k] = group[0];  // a full vector
+        bool composite[ifma::fermat_width];
+        ifma::fermat_composites(group, composite);
         for (int k = 0; k < size; ++k)
             if (composite[k]) known[where[k] - start] = group[k];
         size = 0;
@@ -70,12 +67,9 @@ void composites_of(const std::uint64_t* n, std::size_t start, std::size_t end,
         if (n[i] % 2 == 0 || n[i] < (std::uint64_t{1} << 24) || n[i] >= lanes::limit) continue;
         group[size] = n[i];
         where[size++] = i;
-        if (size == fermat_width) test();
+        if (size == ifma::fermat_width) test();
     }
     if (size > 0) test();
-#else
-    (void)n;
-#endif
 }
 
 }  // namespace

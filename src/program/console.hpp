@@ -300,7 +300,7 @@ public:
     // written, those past the count with the last factor again, and taken
     // back by adding 0 to the end.  So no branch depends on how many
     // factors there are: after the engine's walk, which does not branch on
-    // it either (factor_table.hpp), such a branch would be mispredicted
+    // it either (small_primes/factor_table.hpp), such a branch would be mispredicted
     // most of the time for small numbers one after another, and each time
     // lose the work begun on the next ones (bench/compare, workload all).
     // It stays within the room of `count` decimals and signs: every word,

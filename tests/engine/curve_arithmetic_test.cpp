@@ -9,9 +9,9 @@
 #include <bit>
 #include <cstdint>
 
-#include "curve_arithmetic.hpp"
+#include "ecm/curve_arithmetic.hpp"
 #include "curve_reference.hpp"
-#include "montgomery.hpp"
+#include "arithmetic/montgomery.hpp"
 #include "reference.hpp"
 
 namespace {

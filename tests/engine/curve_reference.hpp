@@ -14,11 +14,11 @@
 #include <bit>
 #include <cstdint>
 
-#include "curve_arithmetic.hpp"
-#include "ecm_curves.hpp"
-#include "montgomery.hpp"
+#include "ecm/curve_arithmetic.hpp"
+#include "ecm/curves.hpp"
+#include "arithmetic/montgomery.hpp"
 #include "reference.hpp"
-#include "torsion_curves.hpp"
+#include "ecm/generated/torsion_curves.hpp"
 
 namespace fenjie_test {
 
@@ -71,7 +71,7 @@ inline u64 plain_ratio(std::int64_t a, std::int64_t b, u64 p) {
 
 // A curve the tests run: the table's curve `which` (0-based), or the
 // curve of the multiple `which` >= 2 of P0 in the family with torsion Z/12
-// (ecm_curves.hpp).
+// (ecm/curves.hpp).
 struct test_curve {
     bool table;
     u64 which;

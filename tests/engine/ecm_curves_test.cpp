@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "curve_reference.hpp"
-#include "ecm_curves.hpp"
-#include "montgomery.hpp"
+#include "ecm/curves.hpp"
+#include "arithmetic/montgomery.hpp"
 #include "reference.hpp"
-#include "torsion_curves.hpp"
+#include "ecm/generated/torsion_curves.hpp"
 
 namespace {
 

@@ -18,8 +18,8 @@
 
 #include "balanced_semiprimes.hpp"
 #include "curve_reference.hpp"
-#include "ecm.hpp"
-#include "ecm_plan.hpp"
+#include "ecm/ecm.hpp"
+#include "ecm/plan.hpp"
 #include "reference.hpp"
 #include <fenjie/factorize.hpp>
 

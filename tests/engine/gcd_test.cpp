@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "gcd.hpp"
+#include "arithmetic/gcd.hpp"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "balanced_semiprimes.hpp"
 #include "code_paths.hpp"
-#include "hart_lanes.hpp"
-#include "hart_one_line.hpp"
+#include "lanes/ifma.hpp"
+#include "split/hart_one_line.hpp"
 #include "reference.hpp"
 
 namespace {
@@ -97,7 +97,7 @@ bool lanes_missing() { return fenjie::best_code_path() == fenjie::code_path::por
 // steps given, and return only proper divisors, on balanced products from
 // 30 bits to 52, where M n i passes 2^64 after the first few hundred
 // steps.  A few steps in 10^4 may be missed where sqrt(M n i) lies that
-// close to an integer (hart_lanes.cpp), so one miss in all is allowed; a
+// close to an integer (lanes/ifma/hart.cpp), so one miss in all is allowed; a
 // wrong step, a lane out of place or a wrong wrap would miss many.
 TEST(HartLanes, FindWhatTheExactStepsFind) {
     if (lanes_missing()) GTEST_SKIP() << fenjie_test::lacking(fenjie::code_path::avx512_ifma);
@@ -106,7 +106,7 @@ TEST(HartLanes, FindWhatTheExactStepsFind) {
     int misses = 0, found = 0;
     for (const int bits : {30, 34, 38, 42, 46, 50, 52}) {
         for (const u64 n : balanced_semiprimes(bits, 40, rng)) {
-            const u64 d = hart_lanes(n, steps);
+            const u64 d = fenjie::ifma::hart(n, steps);
             ASSERT_TRUE(d == 1 || (d > 1 && d < n && n % d == 0)) << n << " gave " << d;
             const int first = first_step_that_splits(n, steps);
             if (first != 0 && d == 1) ++misses;
@@ -121,13 +121,13 @@ TEST(HartLanes, FindWhatTheExactStepsFind) {
 // to the curves after 2,610 steps, and the largest n the lanes take.
 TEST(HartLanes, FindNearSquaresAndLateSteps) {
     if (lanes_missing()) GTEST_SKIP() << fenjie_test::lacking(fenjie::code_path::avx512_ifma);
-    EXPECT_EQ(hart_lanes(u64{52889} * 52951, 8), 52889u);
+    EXPECT_EQ(fenjie::ifma::hart(u64{52889} * 52951, 8), 52889u);
     ASSERT_EQ(first_step_that_splits(u64{114277} * 122753, 4096), 2610);
-    EXPECT_EQ(hart_lanes(u64{114277} * 122753, 2048), 1u);
-    const u64 d = hart_lanes(u64{114277} * 122753, 2616);
+    EXPECT_EQ(fenjie::ifma::hart(u64{114277} * 122753, 2048), 1u);
+    const u64 d = fenjie::ifma::hart(u64{114277} * 122753, 2616);
     EXPECT_TRUE(d == 114277 || d == 122753) << d;
     const u64 largest = (u64{1} << 52) - 1;  // 3 * 5 * 53 * 157 * 1613 * 2731 * 8191
-    const u64 e = hart_lanes(largest, hart_lanes_most_steps);
+    const u64 e = fenjie::ifma::hart(largest, fenjie::ifma::hart_most_steps);
     EXPECT_TRUE(e > 1 && e < largest && largest % e == 0) << e;
 }
 

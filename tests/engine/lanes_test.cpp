@@ -12,7 +12,7 @@
 // Those answers stay right whenever the lanes' curves merely fail (rho
 // finishes what the curves leave), so the lanes are also checked below
 // the driver:
-//   - their arithmetic (ifma_lanes.hpp) in four, eight and sixteen lanes,
+//   - their arithmetic (lanes/ifma/arithmetic52.hpp) in four, eight and sixteen lanes,
 //     exact and half lazy, against plain residues, the gcd too;
 //   - curve by curve, ecm_lanes against the scalar stages (ecm_stage1,
 //     ecm_stage2) on the same curves of the engine's sequence.  The two
@@ -39,14 +39,14 @@
 
 #include "balanced_semiprimes.hpp"
 #include "code_paths.hpp"
-#include "ecm.hpp"
-#include "ecm_lanes_run.hpp"  // every width, not only those the engine compiles
-#include "ecm_plan.hpp"
+#include "ecm/ecm.hpp"
+#include "lanes/ifma/ecm52_definitions.hpp"  // every width, not only those the engine compiles
+#include "ecm/plan.hpp"
 #include "hard_cases.hpp"
-#include "ifma_lanes.hpp"
+#include "lanes/ifma/arithmetic52.hpp"
 #include "reference.hpp"
 #include "seeded_numbers.hpp"
-#include "trial_division.hpp"
+#include "small_primes/trial_division.hpp"
 #include <fenjie/factorize.hpp>
 
 namespace {
@@ -117,7 +117,7 @@ void expect_lanes_agree(const std::vector<u64>& numbers) {
 // curves, so that a curve often finds every factor at once.  Every
 // product of three of the first `primes`, and of four of the first eight,
 // a prime repeated or not (p^2 q, p^3 q, p^2 q^2, p^4 among them); and of
-// five and of six of the first four, which the wide lanes take.
+// five and of six of the first four, which the 63-bit lanes take.
 std::vector<u64> products_of_small_primes(std::size_t primes) {
     const std::vector<u64> p = fenjie_test::primes_above(
         fenjie::trial_bound, static_cast<int>(std::max<std::size_t>(primes, 8)));
@@ -259,7 +259,7 @@ using fenjie::montgomery;
 using fenjie::xz_point;
 namespace lanes = fenjie::lanes;
 
-// The lanes' arithmetic (ifma_lanes.hpp) in every width and both
+// The lanes' arithmetic (lanes/ifma/arithmetic52.hpp) in every width and both
 // arithmetics: the sum, difference and product of a and b in each lane,
 // and the gcd of n with b.
 template <typename L, typename Ops>
@@ -545,7 +545,7 @@ tally expect_lanes_match_scalar_stages(const fenjie::ecm_plan& plan, u64 seed, i
     return t;
 }
 
-// Every plan the lanes use (split.cpp), on moduli of every size they
+// Every plan the lanes use (split/split.cpp), on moduli of every size they
 // take.  Each road is taken: both arithmetics, and curves that find
 // factors in stage 1 and in stage 2 (among the points' Z too) and that
 // find nothing.

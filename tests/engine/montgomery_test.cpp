@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "montgomery.hpp"
+#include "arithmetic/montgomery.hpp"
 #include "reference.hpp"
 #include "seeded_numbers.hpp"
 

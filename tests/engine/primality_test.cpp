@@ -15,10 +15,10 @@
 #include <utility>
 #include <vector>
 
-#include "bpsw.hpp"
-#include "miller_rabin.hpp"
-#include "montgomery.hpp"
-#include "primality.hpp"
+#include "primality/bpsw.hpp"
+#include "primality/miller_rabin.hpp"
+#include "arithmetic/montgomery.hpp"
+#include "primality/primality.hpp"
 #include "reference.hpp"
 #include "seeded_numbers.hpp"
 #include <fenjie/factorize.hpp>

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <random>
 
-#include "square_root.hpp"
+#include "arithmetic/square_root.hpp"
 
 namespace {
 

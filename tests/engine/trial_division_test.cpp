@@ -8,7 +8,7 @@
 
 #include "code_paths.hpp"
 #include "reference.hpp"
-#include "trial_division.hpp"
+#include "small_primes/trial_division.hpp"
 #include <fenjie/factorize.hpp>
 
 namespace {

@@ -1,0 +1,13 @@
+// The scalar elliptic-curve runs in exact arithmetic (ecm/compiled.hpp).
+#include "ecm/compiled.hpp"
+
+namespace fenjie {
+
+template std::uint64_t ecm_split<exact_ops>(std::uint64_t, const ecm_plan&, int, const ecm_plan*, pair_product_fn);
+template std::uint64_t ecm_try<exact_ops>(const montgomery&, curve_sequence&, const ecm_plan&, int,
+                                          const ecm_plan*, pair_product_fn);
+template std::uint64_t ecm_stages<exact_ops, true>(const montgomery&, const ecm_plan&,
+                                                   std::uint64_t, std::uint64_t, pair_product_fn);
+template std::uint64_t pollard_brent<exact_ops>(std::uint64_t);
+
+}  // namespace fenjie

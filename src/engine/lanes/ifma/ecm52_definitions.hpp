@@ -1,0 +1,181 @@
+// The elliptic-curve method in the AVX-512 IFMA lanes: the definitions of
+// lanes/ifma/ecm52.hpp (which says what differs from the scalar curves, and
+// why), included by lanes/ifma/ecm52.cpp, which compiles the runs of the widths
+// the engine uses, and by the two files that compile their curves.
+#pragma once
+
+#include "lanes/ifma/ecm52.hpp"
+
+#include "ecm/compiled.hpp"
+#include "lanes/ifma/arithmetic52.hpp"
+#include "lanes/ifma/stages.hpp"
+
+#if defined(FENJIE_IFMA_LANES)
+
+namespace fenjie {
+namespace lane_detail {
+
+template <typename L>
+using lane_point = lane_stages::point<L>;
+
+// A lane's curve, a24 = an / ad, with the start p0 = (xn : xd) as the
+// ladder's difference, for the stages of lanes/ifma/stages.hpp.
+template <typename L, typename Ops>
+struct fraction_curve {
+    using vec = typename L::vec;
+    vec an, ad;
+    lane_point<L> p0;
+    const lanes::modulus<L>& m;
+
+    // 2P, scaled by ad: with s = X + Z, t = X - Z, e = s^2 - t^2 = 4XZ and
+    // u = ad t^2,
+    //   X(2P) = s^2 u,  Z(2P) = e (u + an e),
+    // which is ad times the doubling of ecm/curve_arithmetic.hpp.  Six products.
+    [[FENJIE_IFMA, gnu::always_inline]] lane_point<L> dbl(lane_point<L> p) const {
+        const vec s = Ops::add(p.x, p.z, m), t = Ops::sub(p.x, p.z, m);
+        const vec s2 = Ops::mul(s, s, m), t2 = Ops::mul(t, t, m);
+        const vec e = Ops::sub(s2, t2, m);
+        const vec u = Ops::mul(ad, t2, m);
+        return {Ops::mul(s2, u, m), Ops::mul(e, Ops::add(u, Ops::mul(an, e, m), m), m)};
+    }
+    // P + Q given D = P - Q, as xadd in ecm/curve_arithmetic.hpp.  Six products.
+    [[FENJIE_IFMA, gnu::always_inline]] lane_point<L> add(lane_point<L> p, lane_point<L> q,
+                                                          lane_point<L> d) const {
+        const vec u = Ops::mul(Ops::sub(p.x, p.z, m), Ops::add(q.x, q.z, m), m);
+        const vec v = Ops::mul(Ops::add(p.x, p.z, m), Ops::sub(q.x, q.z, m), m);
+        const vec sum = Ops::add(u, v, m), difference = Ops::sub(u, v, m);
+        return {Ops::mul(d.z, Ops::mul(sum, sum, m), m),
+                Ops::mul(d.x, Ops::mul(difference, difference, m), m)};
+    }
+    [[FENJIE_IFMA, gnu::always_inline]] lane_point<L> step(lane_point<L> p, lane_point<L> q) const {
+        return add(p, q, p0);
+    }
+};
+
+// Both stages in the lanes L and the arithmetic Ops, on the first L::width
+// curves of c; stage1_z and stage2_product as for ecm_lanes, and shared[i]
+// the gcd of their product with n[i].
+template <typename L, typename Ops>
+[[FENJIE_IFMA]] void run_lanes_in(const ecm_plan& plan, const lane_curves& c,
+                                  std::uint64_t* stage1_z, std::uint64_t* stage2_product,
+                                  std::uint64_t* shared) {
+    using vec = typename L::vec;
+    const lanes::modulus<L> m = lanes::load_modulus<L>(c.n, c.ninv);
+    const vec n = m.n;
+    const lane_point<L> p0{L::load(c.xn), L::load(c.xd)};
+    const fraction_curve<L, Ops> curve{L::load(c.an), L::load(c.ad), p0, m};
+    const lane_point<L> p = lane_stages::stage1<L>(plan, p0, curve);
+    lane_point<L> pt[ecm_detail::points_most];
+    lane_stages::stage2_points<L>(plan, p, curve, pt);
+    const vec product = lane_stages::pairs_product<L, Ops>(plan, pt, m);
+    L::store(stage1_z, p.z);
+    L::store(stage2_product, product);
+    L::store(shared, lanes::gcd<L>(n, Ops::mul(p.z, product, m)));
+}
+
+// The curves in each arithmetic and each width the engine uses, compiled
+// once, one arithmetic to a file (lanes/ifma/ecm52_half_lazy.cpp,
+// lanes/ifma/ecm52_exact.cpp), so that a build compiles them in parallel.
+#define FENJIE_RUN_LANES_IN(L, Ops)                                                                \
+    void run_lanes_in<L, Ops>(const ecm_plan&, const lane_curves&, std::uint64_t*, std::uint64_t*, \
+                              std::uint64_t*)
+extern template FENJIE_RUN_LANES_IN(lanes::x16, lanes::half_lazy<lanes::x16>);
+extern template FENJIE_RUN_LANES_IN(lanes::x8, lanes::half_lazy<lanes::x8>);
+extern template FENJIE_RUN_LANES_IN(lanes::x16, lanes::exact<lanes::x16>);
+extern template FENJIE_RUN_LANES_IN(lanes::x8, lanes::exact<lanes::x8>);
+
+// The same, in the laziest arithmetic every lane's modulus allows: half
+// lazy serves moduli of up to 50 bits.
+template <typename L>
+void run_lanes(const ecm_plan& plan, const lane_curves& c, std::uint64_t* stage1_z,
+               std::uint64_t* stage2_product, std::uint64_t* shared) {
+    static_assert(std::uint64_t{1} << 50 == lanes::half_lazy_limit);
+    std::uint64_t largest = 0;
+    for (int i = 0; i < L::width; ++i) largest = c.n[i] > largest ? c.n[i] : largest;
+    if (largest < lanes::half_lazy_limit)
+        run_lanes_in<L, lanes::half_lazy<L>>(plan, c, stage1_z, stage2_product, shared);
+    else
+        run_lanes_in<L, lanes::exact<L>>(plan, c, stage1_z, stage2_product, shared);
+}
+
+}  // namespace lane_detail
+
+template <int Width>
+void ecm_lanes(const ecm_plan& plan, const lane_curves& c, std::uint64_t* stage1_z,
+               std::uint64_t* stage2_product, std::uint64_t* shared) {
+    using L = lanes::of_width<Width>;
+    lane_detail::run_lanes<L>(plan, c, stage1_z, stage2_product, shared);
+}
+
+// How many of a number's first curves come from the table of curves with
+// torsion Z/2 x Z/8, before the family's: they cost no walk on the
+// auxiliary curve (ecm/curves.hpp), which beside a curve in the lanes, a
+// sixteenth of a round in a batch, costs much more than beside a scalar
+// one.  Four beat two on balanced products of 36 to 48 bits, and six gained
+// little more (bench/lanes); four keep what an adversary can make of the
+// table small.
+constexpr int lane_table_curves = 4;
+
+template <int Width>
+void ecm_split_lanes(const ecm_plan& plan, const std::uint64_t* n, std::uint64_t* d, int count,
+                     int curves) {
+    constexpr int width = Width;
+    lane_numbers state;
+    for (int i = 0; i < count; ++i) state.start(i, n[i], lane_table_curves, 0);
+    int left = count;
+    int first = 0;  // every number before it is done
+    lane_curves c;
+    curve_fractions f[lanes::most];
+    int owner[lanes::most];
+    while (left > 0) {
+        // The first `width` numbers still unsplit, or all of them, in turn.
+        int active[lanes::most] = {};
+        int a = 0;
+        while (state.done[first]) ++first;
+        for (int i = first; i < count && a < width; ++i)
+            if (!state.done[i]) active[a++] = i;
+        for (int lane = 0; lane < width; ++lane) {
+            const int i = active[lane % a];
+            owner[lane] = i;
+            f[lane] = state.sequence[i]->next_fractions();
+            set_lane(c, lane, state.m[i], f[lane]);
+        }
+        std::uint64_t stage1_z[lanes::most], stage2_product[lanes::most], shared[lanes::most];
+        ecm_lanes<Width>(plan, c, stage1_z, stage2_product, shared);
+        for (int lane = 0; lane < width; ++lane) {
+            const int i = owner[lane];
+            if (state.done[i]) continue;  // split by an earlier lane of this round
+            ++state.tried[i];
+            // One gcd when the curve found nothing, the usual case.  When
+            // it found every factor, stage 1 alone may have found only
+            // some, as the scalar curves see it.
+            std::uint64_t g = shared[lane];
+            if (g == n[i]) {
+                g = gcd(stage1_z[lane], n[i]);
+                if (g == 1) g = gcd(stage2_product[lane], n[i]);
+            }
+            if (g == n[i] && ++state.whole[i] >= careful_after) {
+                // Every factor at once, again: the scalar careful run
+                // separates them.
+                const curve_start s = start_from_fractions(f[lane], state.m[i]);
+                g = s.g != 1 ? s.g : ecm_stages<lazy_ops, true>(state.m[i], plan, s.a24, s.x);
+            }
+            if (g != 1 && g != n[i]) {
+                d[i] = g;
+                state.done[i] = true;
+                --left;
+            }
+        }
+        for (int k = 0; k < a; ++k) {
+            const int i = active[k];
+            if (state.done[i] || state.tried[i] < curves) continue;
+            d[i] = pollard_brent<lazy_ops>(n[i]);
+            state.done[i] = true;
+            --left;
+        }
+    }
+}
+
+}  // namespace fenjie
+
+#endif

@@ -1,0 +1,132 @@
+// The two stages of the elliptic-curve method in the lanes, written once
+// for both kinds: the 52-bit lanes (lanes/ifma/ecm52_definitions.hpp), whose curves stay
+// fractions, and the 63-bit ones (lanes/ifma/ecm63.cpp), whose curves have
+// Z = 1.  Each kind gives its curve as an object with three steps, all
+// with the target attribute FENJIE_IFMA:
+//   - dbl(P): 2P;
+//   - step(P, Q): P + Q for the ladder's pair, whose difference is the
+//     start;
+//   - add(P, Q, D): P + Q given D = P - Q;
+// and an arithmetic Ops over a modulus M (lanes/ifma/arithmetic52.hpp, lanes/ifma/arithmetic63.hpp)
+// for the products of stage 2.  The stages are those of ecm/stage1.hpp and
+// ecm/stage2.hpp: the same ladder, the same babies and giants by the same
+// chains, and the points scaled to one common Z as scale_to_common_z
+// scales them.
+#pragma once
+
+#include "lanes/ifma/arithmetic52.hpp"
+
+#if defined(FENJIE_IFMA_LANES)
+
+#include <cstdint>
+
+#include "ecm/plan.hpp"
+#include "ecm/stage2.hpp"
+
+namespace fenjie::lane_stages {
+
+template <typename L>
+struct point {
+    typename L::vec x, z;
+};
+
+#define FENJIE_STAGE [[FENJIE_IFMA, gnu::always_inline]] inline
+
+template <typename L>
+FENJIE_STAGE void cswap(point<L>& a, point<L>& b, typename L::mask swap) {
+    const point<L> a0 = a;
+    a = {L::select(swap, a.x, b.x), L::select(swap, a.z, b.z)};
+    b = {L::select(swap, b.x, a0.x), L::select(swap, b.z, a0.z)};
+}
+
+// Stage 1: p0 times the plan's k by Montgomery's ladder, as ladder() in
+// ecm/curve_arithmetic.hpp (the same bits, the same swaps, every lane alike),
+// then doubled `twos` times.
+template <typename L, typename Curve>
+FENJIE_STAGE point<L> stage1(const ecm_plan& plan, point<L> p0, const Curve& c) {
+    point<L> r0 = p0, r1 = c.dbl(p0);
+    typename L::mask swapped = 0;  // all lanes' bits set while the pair is held swapped
+    int left = plan.bits - 1;
+    for (int w = (left - 1) >> 6; left > 0; --w) {
+        const int count = left - 64 * w;
+        std::uint64_t word = count == 64 ? plan.k[w] : plan.k[w] << (64 - count);
+        left -= count;
+        for (int i = 0; i < count; ++i) {
+            // All lanes' bits for a set bit of k.
+            const auto bit = static_cast<typename L::mask>(L::all & (0 - (word >> 63)));
+            word <<= 1;
+            cswap<L>(r0, r1, static_cast<typename L::mask>(bit ^ swapped));
+            swapped = bit;
+            r1 = c.step(r0, r1);
+            r0 = c.dbl(r0);
+        }
+    }
+    cswap<L>(r0, r1, swapped);
+    for (int i = 0; i < plan.twos; ++i) r0 = c.dbl(r0);
+    return r0;
+}
+
+// Stage 2's points from the point p that stage 1 left, as stage2_points
+// (ecm/stage2.hpp): the babies at pt[0..babies), then the giants 1..giants.
+template <typename L, typename Curve>
+FENJIE_STAGE void stage2_points(const ecm_plan& plan, point<L> p, const Curve& c, point<L>* pt) {
+    using ecm_detail::babies;
+    constexpr int multiples = ecm_detail::wheel / 2 / 3;  // 35
+    point<L> mult[multiples];
+    const point<L> p2 = c.dbl(p);
+    const point<L> p3 = c.add(p2, p, p);
+    const point<L> p6 = c.dbl(p3);
+    mult[0] = p;
+    mult[1] = c.add(p3, p2, p);
+    mult[2] = c.add(mult[0], p6, mult[1]);
+    mult[3] = c.add(mult[1], p6, mult[0]);
+    for (int k = 4; k < multiples; ++k) mult[k] = c.add(mult[k - 2], p6, mult[k - 4]);
+    for (int k = 0; k < babies; ++k) pt[k] = mult[ecm_detail::baby.j[k] / 3];
+    point<L>* const giant = pt + babies - 1;  // giant[i]: i times wheel P
+    giant[1] = c.dbl(c.add(mult[multiples - 1], p2, mult[multiples - 2]));
+    const point<L> g2 = c.dbl(giant[1]);
+    if (plan.giants >= 2) giant[2] = g2;
+    if (plan.giants >= 3) giant[3] = c.add(g2, giant[1], giant[1]);
+    if (plan.giants >= 4) giant[4] = c.dbl(g2);
+    for (int i = 5; i <= plan.giants; ++i) giant[i] = c.add(giant[i - 2], g2, giant[i - 4]);
+}
+
+// The product of Z, the product of all the points' Z, and of every pair's
+// term X_G - X_j, the points scaled to that common Z with no inverse, as
+// scale_to_common_z (ecm/stage2.hpp) scales them: it shares a factor with
+// n exactly when what the scalar stage 2 tests does.
+template <typename L, typename Ops, typename M>
+FENJIE_STAGE typename L::vec pairs_product(const ecm_plan& plan, const point<L>* pt, const M& m) {
+    using vec = typename L::vec;
+    const int points = ecm_detail::babies + plan.giants;
+    vec prefix[ecm_detail::points_most];
+    prefix[0] = pt[0].z;
+    prefix[1] = pt[1].z;
+    for (int k = 2; k < points; ++k) prefix[k] = Ops::mul(prefix[k - 2], pt[k].z, m);
+    const int last = points - 1;
+    vec chain[2];  // chain c: Z over its product so far
+    chain[last & 1] = prefix[last - 1];
+    chain[(last - 1) & 1] = prefix[last];
+    vec x[ecm_detail::points_most];
+    for (int k = last; k >= 2; --k) {
+        x[k] = Ops::mul(pt[k].x, Ops::mul(chain[k & 1], prefix[k - 2], m), m);
+        chain[k & 1] = Ops::mul(chain[k & 1], pt[k].z, m);
+    }
+    x[1] = Ops::mul(pt[1].x, chain[1], m);
+    x[0] = Ops::mul(pt[0].x, chain[0], m);
+
+    // Four products in flight, each starting from Z.
+    const vec* const gx = x + ecm_detail::babies - 1;  // gx[i]: giant i
+    const vec z_all = Ops::mul(prefix[last], prefix[last - 1], m);
+    vec acc[4] = {z_all, z_all, z_all, z_all};
+    const std::uint16_t* const pairs = plan.pairs;
+    for (int k = 0; k < plan.pair_count; ++k)
+        acc[k & 3] = Ops::mul(acc[k & 3], Ops::sub(gx[pairs[k] >> 5], x[pairs[k] & 31], m), m);
+    return Ops::mul(Ops::mul(acc[0], acc[1], m), Ops::mul(acc[2], acc[3], m), m);
+}
+
+#undef FENJIE_STAGE
+
+}  // namespace fenjie::lane_stages
+
+#endif

@@ -1,0 +1,251 @@
+// split(): which method, and which bounds, for a composite of each size.
+#include "split/split.hpp"
+
+#include <bit>
+
+#include "ecm/compiled.hpp"
+#include "lanes/ifma.hpp"
+#include "split/hart_one_line.hpp"
+
+namespace fenjie {
+
+// The smallest prime factor p of n is below sqrt(n), so the size of n
+// bounds the work.  Every choice below comes from one sweep, bench/methods,
+// which times Hart's one-line method, rho and ECM with B1 = 15 to 250
+// (B2 = 50 B1) on balanced products of every size from 28 to 63 bits, the
+// hardest composites of their size.
+//
+// - Up to 34 bits Hart's method (split/hart_one_line.hpp) is the cheapest, with
+//   one step of Fermat's method first for the near-squares; where its
+//   steps run out without a divisor, ECM with the bounds of 35 bits takes
+//   over, which on those numbers costs less than rho with batches of 16
+//   steps a gcd did (bench/adversary --hart 34 times every one of them).
+//   Where the processor has the lanes, Hart's method runs in them instead,
+//   up to 49 bits and with many more steps (hart_lanes_to, below).
+// - Above, ECM, whose best B1 grows with n; each setting is within a few
+//   per cent of the best for its sizes.  From 54 bits the settings were
+//   also measured on the composite rests of random 63-bit numbers, whose
+//   smallest factor is often far below sqrt(n); each size takes a setting
+//   close to the best for both kinds.  Since the scalar curves go in pairs
+//   in lazy arithmetic too, 57 and 58 bits take (125, 6000), which beat
+//   (100, 5000) there one number at a time (bench/lanes 57 58).  Since
+//   stage 2's pairs go in the lanes, a longer stage 2 costs less: 61 to
+//   63 bits take (150, 10000), which beat (175, 8000) and (200, 10000)
+//   one number at a time, with the lanes and without, and left the
+//   slowest of bench/tail -n 1000000 as slow as they were (bench/worst);
+//   a batch of 63-bit products, in the 63-bit lanes, loses a few per cent.
+// - From 54 bits one cheap curve, (50, 2500), comes first: it finds the
+//   small factors that most such rests of random numbers have, for a
+//   fraction of a tuned curve.  That is a trade: random 63-bit numbers gain
+//   more than balanced products of 54 to 63 bits lose, which it rarely
+//   splits (bench/engine_bench, uniform_63 against semiprime_of_bits).
+//   A number alone in the lanes runs none (split_alone_in_lanes63).
+// - The arithmetic is lazy below 2^60, half lazy below 2^62 and exact
+//   above (arithmetic/montgomery.hpp; in_ecm_arithmetic, below): each drops
+//   corrections that the next size needs (bench/lanes 61 62 63, one number
+//   at a time, and with FENJIE_CPU=generic).
+//
+// The curves before rho takes over (curves_before_rho, split/split.hpp) are many
+// times the expected count, so that fallback is for termination, not speed.
+namespace {
+
+// The settings of the sizes to 53 bits, in lazy arithmetic, for the
+// scalar curves and the lanes alike: the setting of `bits`.
+const ecm_plan& plan_to_53_bits(int bits) {
+    if (bits <= 38) return plan_for<25, 1250>;
+    if (bits <= 43) return plan_for<40, 2000>;
+    if (bits <= 46) return plan_for<50, 2500>;
+    if (bits <= 51) return plan_for<70, 3500>;
+    return plan_for<100, 5000>;
+}
+
+// The settings from 54 bits, after the cheap first curve where one runs.
+const ecm_plan& plan_from_54_bits(int bits) {
+    if (bits <= 56) return plan_for<100, 5000>;
+    if (bits <= 58) return plan_for<125, 6000>;
+    if (bits <= 60) return plan_for<150, 7000>;
+    return plan_for<150, 10000>;
+}
+
+// The setting of any size from 35 bits.
+const ecm_plan& plan_of(int bits) {
+    return bits <= 53 ? plan_to_53_bits(bits) : plan_from_54_bits(bits);
+}
+
+// Returns fn(Ops{}) for the scalar arithmetic Ops of the curves on a
+// number of `bits` bits, from 53: lazy below 2^60, half lazy below 2^62,
+// exact above.
+template <typename Fn>
+std::uint64_t in_ecm_arithmetic(int bits, Fn fn) {
+    if (bits <= 60) return fn(lazy_ops{});
+    if (bits <= 62) return fn(half_lazy_ops{});
+    return fn(exact_ops{});
+}
+
+// Stage 2's product of pairs for the scalar curves on n: in the lanes
+// where they are in use and serve n (below 2^63), where eight products
+// cost a fraction of a scalar one; else the scalar loop (null).
+pair_product_fn pairs_for(std::uint64_t n) {
+    return ifma::in_use() && n < lanes::limit63 ? &ifma::pair_product : nullptr;
+}
+
+// The cheap first curve of the sizes from 54 bits.
+constexpr const ecm_plan* cheap_curve = &plan_for<50, 2500>;
+const ecm_plan* first_curve(int bits) { return bits >= 54 ? cheap_curve : nullptr; }
+
+// The settings of a batch in the lanes, by the same sizes to 52 bits.
+// Up to 43 bits a shorter second stage pays: B2 = 30 B1 beat 50 B1 on
+// balanced products of 39 to 43 bits, where B2 = 50 B1 beat it at 45 and
+// 46 bits (bench/lanes, one batch of each size, with the choice of
+// settings changed by hand).  The setting of `bits` (a batch takes numbers
+// from batch_from_bits).
+const ecm_plan& batch_plan(int bits) {
+    return bits <= 43 ? plan_for<40, 1200> : plan_to_53_bits(bits);
+}
+
+// Hart's method in the lanes takes eight steps for little more than one
+// scalar step costs, so that it beats ECM, one number at a time, up to
+// 49 bits, with steps enough that few numbers are left to the curves
+// (bench/lanes, one number at a time).
+constexpr int hart_lanes_to = 49;
+constexpr int hart_lanes_steps = 1 << 15;
+
+// A batch gives its numbers from 39 bits to the lanes' curves, side by
+// side; up to 38 bits Hart's method in the lanes, one number at a time,
+// costs less (bench/lanes: the columns of one number and of a batch).
+constexpr int batch_from_bits = 39;
+
+// A number alone in the lanes runs several of its curves at once, which
+// pays only where it needs enough curves: from 44 bits (bench/lanes 40 44
+// 46 48 50 52, one number at a time).  Up to 49 bits it comes here only
+// when Hart's steps have run out, which few do (hart_lanes_to), so it
+// takes the batch's settings, sixteen curves at once, rather than
+// settings tuned for so few numbers; from 50 bits eight curves at once,
+// in the settings of plan_to_53_bits.
+constexpr int lanes_alone_from = 44;
+std::uint64_t split_alone_in_lanes(std::uint64_t n, int bits) {
+    std::uint64_t d = 1;
+    if (bits < 50)
+        ifma::ecm_split52(16, batch_plan(bits), &n, &d, 1, curves_before_rho);
+    else
+        ifma::ecm_split52(8, plan_to_53_bits(bits), &n, &d, 1, curves_before_rho);
+    return d;
+}
+
+// A number alone from 2^52 to 2^63 runs its first curves in scalar code,
+// then eight at once in the 63-bit lanes, then sixteen.  A round of eight
+// costs about what four scalar curves do at 63 bits, so it pays for the
+// numbers that need many curves (the tail), not for the many that need
+// few.  At 63 bits seven scalar curves, so that the numbers that need up
+// to 47 curves (the most of the 10^6 that bench/tail draws) take two
+// rounds of sixteen and those up to 63 (the most of 10^7: 61) three; five
+// or seven came out even on the mean.  Below 63 bits, where the scalar
+// curves are lazy or half lazy and cheaper, fifteen, which leaves the mean
+// as it was or lowers it (bench/lanes 53 56 58 60 61 62 63, one number at
+// a time, and bench/worst on the slowest of bench/tail -n 10000000).
+//
+// Unlike a batch's numbers, a number alone runs no cheap first curve: its
+// tuned curves go in pairs from the second on (ecm_try), and a cheap curve
+// would run alone before them, for nothing on every number it fails on,
+// which most balanced products are.  Balanced products, the hardest
+// numbers of their size, gain about a tenth from 54 to 63 bits; the
+// composite rests of random 63-bit numbers, most of which the cheap curve
+// would split, lose about a twentieth, on a path several times faster
+// (bench/lanes, one number at a time, the balanced and the uniform rows).
+// In a batch the cheap curves run side by side in the lanes, and stay.
+constexpr int scalar_alone(int bits) { return bits <= 62 ? 15 : 7; }
+std::uint64_t split_alone_in_lanes63(std::uint64_t n, int bits) {
+    const ecm_plan& plan = plan_of(bits);
+    const montgomery m = mont_setup(n);
+    curve_sequence sequence(m, curve_seed(n), table_curves_for(nullptr));
+    const int scalar = scalar_alone(bits);
+    std::uint64_t d = in_ecm_arithmetic(
+        bits, [&]<typename Ops>(Ops) { return ecm_try<Ops>(m, sequence, plan, scalar, nullptr, &ifma::pair_product); });
+    if (d != 1) return d;
+    const ifma::setting63 setting{&plan, nullptr};
+    ifma::ecm_try63(8, &setting, &n, &d, 1, scalar + 8, scalar);
+    if (d == 1) ifma::ecm_try63(16, &setting, &n, &d, 1, curves_before_rho, scalar + 8);
+    return d != 1 ? d : pollard_brent<exact_ops>(n);
+}
+
+// Hart's method where it beats the curves, or 1 where it does not run or
+// finds nothing: in the lanes up to hart_lanes_to bits, without them its
+// scalar steps up to 34 bits.
+std::uint64_t hart_where_it_pays(std::uint64_t n, int bits) {
+    if (ifma::in_use()) return bits <= hart_lanes_to ? ifma::hart(n, hart_lanes_steps) : 1;
+    return bits <= 34 ? hart_one_line(n) : 1;
+}
+
+}  // namespace
+
+bool splits_in_batch(std::uint64_t n) {
+    const int bits = static_cast<int>(std::bit_width(n));
+    return ifma::in_use() && bits >= batch_from_bits && n < lanes::limit63;
+}
+
+void split_many(const std::uint64_t* n, std::uint64_t* d, int count) {
+    if (!ifma::in_use()) {
+        for (int i = 0; i < count; ++i) d[i] = split(n[i]);
+        return;
+    }
+    // By setting: each run of the lanes takes the numbers of one, sixteen
+    // at a time, which beat eight on balanced products of 36 to 52 bits
+    // (bench/lanes).
+    constexpr int classes = 4;
+    constexpr int limit_bits[classes] = {43, 46, 51, 52};
+    for (int k = 0; k < classes; ++k) {
+        std::uint64_t group[ifma::most_numbers] = {}, divisor[ifma::most_numbers] = {};
+        int where[ifma::most_numbers] = {};
+        int size = 0;
+        const int low = k == 0 ? 0 : limit_bits[k - 1];
+        auto run = [&] {
+            if (size == 0) return;
+            ifma::ecm_split52(16, batch_plan(limit_bits[k]), group, divisor, size, curves_before_rho);
+            for (int j = 0; j < size; ++j) d[where[j]] = divisor[j];
+            size = 0;
+        };
+        for (int i = 0; i < count; ++i) {
+            const int bits = static_cast<int>(std::bit_width(n[i]));
+            if (bits <= low || bits > limit_bits[k]) continue;
+            group[size] = n[i];
+            where[size++] = i;
+            if (size == ifma::most_numbers) run();
+        }
+        run();
+    }
+    // From 2^52, in the 63-bit lanes, all together in order of size.
+    std::uint64_t group[ifma::most_numbers], divisor[ifma::most_numbers];
+    ifma::setting63 setting[ifma::most_numbers];
+    int where[ifma::most_numbers];
+    int size = 0;
+    for (int bits = 53; bits <= 63; ++bits)
+        for (int i = 0; i < count; ++i) {
+            if (static_cast<int>(std::bit_width(n[i])) != bits) continue;
+            group[size] = n[i];
+            setting[size] = {&plan_of(bits), first_curve(bits)};
+            where[size++] = i;
+        }
+    if (size > 0) ifma::ecm_try63(16, setting, group, divisor, size, curves_before_rho, 0);
+    for (int j = 0; j < size; ++j)
+        d[where[j]] = divisor[j] != 1 ? divisor[j] : pollard_brent<exact_ops>(group[j]);
+}
+
+std::uint64_t split(std::uint64_t n) {
+    const int bits = static_cast<int>(std::bit_width(n));
+    constexpr int curves = curves_before_rho;
+    if (bits <= 53) {
+        const std::uint64_t d = hart_where_it_pays(n, bits);
+        if (d != 1) return d;
+        if (ifma::in_use()) {
+            if (n < lanes::limit && bits >= lanes_alone_from) return split_alone_in_lanes(n, bits);
+            if (n >= lanes::limit) return split_alone_in_lanes63(n, bits);
+        }
+        return ecm_split<lazy_ops>(n, plan_to_53_bits(bits), curves, nullptr, pairs_for(n));
+    }
+    if (ifma::in_use() && n < lanes::limit63) return split_alone_in_lanes63(n, bits);
+    return in_ecm_arithmetic(bits, [&]<typename Ops>(Ops) {
+        return ecm_split<Ops>(n, plan_from_54_bits(bits), curves, cheap_curve, pairs_for(n));
+    });
+}
+
+}  // namespace fenjie

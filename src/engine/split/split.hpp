@@ -1,0 +1,28 @@
+// One proper divisor of a composite: the choice of method by the size of
+// the number (split/split.cpp).
+#pragma once
+
+#include <cstdint>
+
+namespace fenjie {
+
+// Precondition: n odd composite, no prime factor below trial_bound
+// (small_primes/trial_division.hpp).  Returns a divisor d, 1 < d < n.  Always
+// terminates: every method that can fail hands over to Pollard's rho,
+// which cannot.
+std::uint64_t split(std::uint64_t n);
+
+// The curves the elliptic-curve method tries on a number before it hands
+// over to Pollard's rho.
+inline constexpr int curves_before_rho = 400;
+
+// Precondition as for split().  Whether split_many takes n: whether the
+// lanes split numbers of its size better together than one at a time.
+bool splits_in_batch(std::uint64_t n);
+
+// Precondition: each n[i] as for split(), and splits_in_batch(n[i]).
+// Sets d[i] to a divisor of n[i], 1 < d[i] < n[i], for every i < count, the
+// numbers of each size side by side in the lanes.
+void split_many(const std::uint64_t* n, std::uint64_t* d, int count);
+
+}  // namespace fenjie
