@@ -25,10 +25,10 @@
 #include "balanced_semiprimes.hpp"
 #include "code_paths.hpp"
 #include "ecm/ecm.hpp"
-#include "lanes/ifma.hpp"
 #include "ecm/plan.hpp"
-#include "lanes/ifma/ecm63.hpp"
+#include "lanes/ifma.hpp"
 #include "lanes/ifma/arithmetic63.hpp"
+#include "lanes/ifma/ecm63.hpp"
 #include "reference.hpp"
 #include "seeded_numbers.hpp"
 #include "small_primes/trial_division.hpp"
@@ -55,7 +55,7 @@ class WideLanes : public fenjie_test::on_lane_path {};
 // The sum, difference, product and square of a and b in each lane.
 template <typename L>
 [[FENJIE_IFMA]] void operations63(const u64* n, const u64* ninv, const u64* a, const u64* b,
-                                     u64* sum, u64* difference, u64* product, u64* square) {
+                                  u64* sum, u64* difference, u64* product, u64* square) {
     using Ops = lanes::exact63<L>;
     const lanes::modulus63<L> m = lanes::load_modulus63<L>(n, ninv);
     const typename L::vec x = L::load(a), y = L::load(b);
@@ -326,8 +326,7 @@ TEST_F(WideLanes, TryGivesProperDivisorsOrOne) {
                            bits == 53 ? nullptr : &plan_for<50, 2500>});
     }
     std::vector<u64> d(n.size());
-    fenjie::ecm63_try<16>(setting.data(), n.data(), d.data(), static_cast<int>(n.size()),
-                                   400, 0);
+    fenjie::ecm63_try<16>(setting.data(), n.data(), d.data(), static_cast<int>(n.size()), 400, 0);
     for (std::size_t i = 0; i < n.size(); ++i) {
         EXPECT_TRUE(d[i] > 1 && d[i] < n[i] && n[i] % d[i] == 0) << n[i] << ": " << d[i];
     }

@@ -22,10 +22,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ecm/curve_arithmetic.hpp"
-#include "ecm/plan.hpp"
 #include "arithmetic/gcd.hpp"
 #include "arithmetic/montgomery.hpp"
+#include "ecm/curve_arithmetic.hpp"
+#include "ecm/plan.hpp"
 
 namespace fenjie {
 
@@ -37,8 +37,7 @@ namespace fenjie {
 // curves take it as an argument, so that they never call a target's code
 // of their own accord.
 using pair_product_fn = std::uint64_t (*)(const ecm_plan& plan, const std::uint64_t* x,
-                                          std::size_t stride, std::uint64_t z,
-                                          const montgomery& m);
+                                          std::size_t stride, std::uint64_t z, const montgomery& m);
 
 namespace ecm_detail {
 

@@ -146,13 +146,13 @@ inline std::uint64_t hart(std::uint64_t, int) {
 inline void ecm_split52(int, const ecm_plan&, const std::uint64_t*, std::uint64_t*, int, int) {
     FENJIE_EXPECTS(compiled);
 }
-inline void ecm_try63(int, const setting63*, const std::uint64_t*, std::uint64_t* d, int count,
-                      int, int) {
+inline void ecm_try63(int, const setting63*, const std::uint64_t*, std::uint64_t* d, int count, int,
+                      int) {
     FENJIE_EXPECTS(compiled);
     for (int i = 0; i < count; ++i) d[i] = 1;
 }
-inline std::uint64_t pair_product(const ecm_plan&, const std::uint64_t*, std::size_t,
-                                  std::uint64_t, const montgomery&) {
+inline std::uint64_t pair_product(const ecm_plan&, const std::uint64_t*, std::size_t, std::uint64_t,
+                                  const montgomery&) {
     FENJIE_EXPECTS(compiled);
     return 0;
 }

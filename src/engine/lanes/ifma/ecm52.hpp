@@ -22,9 +22,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "arithmetic/montgomery.hpp"
 #include "ecm/curves.hpp"
 #include "ecm/plan.hpp"
-#include "arithmetic/montgomery.hpp"
 #include "lanes/ifma.hpp"
 
 namespace fenjie {

@@ -31,8 +31,8 @@ void ecm63_lanes(const ecm_plan& plan, const curves63& c, std::uint64_t* found) 
 }
 
 template <int Width>
-void ecm63_try(const setting63* setting, const std::uint64_t* n, std::uint64_t* d,
-                        int count, int curves, int skip) {
+void ecm63_try(const setting63* setting, const std::uint64_t* n, std::uint64_t* d, int count,
+               int curves, int skip) {
     lane_numbers state;
     for (int i = 0; i < count; ++i) state.start(i, n[i], table_curves_for(setting[i].first), skip);
     int left = count;
@@ -110,10 +110,8 @@ void ecm63_try(const setting63* setting, const std::uint64_t* n, std::uint64_t* 
 
 template void ecm63_lanes<16>(const ecm_plan&, const curves63&, std::uint64_t*);
 template void ecm63_lanes<8>(const ecm_plan&, const curves63&, std::uint64_t*);
-template void ecm63_try<16>(const setting63*, const std::uint64_t*, std::uint64_t*, int,
-                                     int, int);
-template void ecm63_try<8>(const setting63*, const std::uint64_t*, std::uint64_t*, int,
-                                    int, int);
+template void ecm63_try<16>(const setting63*, const std::uint64_t*, std::uint64_t*, int, int, int);
+template void ecm63_try<8>(const setting63*, const std::uint64_t*, std::uint64_t*, int, int, int);
 
 void ifma::ecm_try63(int width, const setting63* setting, const std::uint64_t* n, std::uint64_t* d,
                      int count, int curves, int skip) {

@@ -13,9 +13,9 @@
 
 #include <cstdint>
 
+#include "arithmetic/montgomery.hpp"
 #include "ecm/curves.hpp"
 #include "ecm/plan.hpp"
-#include "arithmetic/montgomery.hpp"
 #include "lanes/ifma.hpp"
 
 namespace fenjie {
@@ -63,7 +63,7 @@ using setting63 = ifma::setting63;
 // with numbers of their own setting); with fewer left, they share the
 // lanes, and a number may run a few curves more than `curves`.
 template <int Width>
-void ecm63_try(const setting63* setting, const std::uint64_t* n, std::uint64_t* d,
-                        int count, int curves, int skip);
+void ecm63_try(const setting63* setting, const std::uint64_t* n, std::uint64_t* d, int count,
+               int curves, int skip);
 
 }  // namespace fenjie

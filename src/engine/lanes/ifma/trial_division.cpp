@@ -2,8 +2,8 @@
 // of the table's primes tested at once, by the same multiplication as
 // small_primes/trial_division.hpp (a 64-bit product and a comparison,
 // eight to an instruction).
-#include "lanes/ifma.hpp"
 #include "small_primes/trial_division.hpp"
+#include "lanes/ifma.hpp"
 
 #include <array>
 
