@@ -218,3 +218,18 @@ SIMDE_FUNCTION_ATTRIBUTES simde__m512i simde_mm512_cvttpd_epi64(simde__m512d a) 
 #define _mm512_cvtepi64_pd(a) simde_mm512_cvtepi64_pd(a)
 #define _mm512_cvttpd_epi64(a) simde_mm512_cvttpd_epi64(a)
 #endif
+
+// --- AVX-512 DQ: vpmullq -----------------------------------------------------
+// Each lane: the low 64 bits of a times b.  SIMDe 0.7.4 multiplies the
+// lanes as signed 64-bit integers, whose overflow is undefined (the
+// sanitizers stop on it); the product modulo 2^64 is the unsigned one.
+SIMDE_FUNCTION_ATTRIBUTES simde__m512i fenjie_mm512_mullo_epi64(simde__m512i a, simde__m512i b) {
+    const simde__m512i_private a_ = simde__m512i_to_private(a), b_ = simde__m512i_to_private(b);
+    simde__m512i_private r;
+    for (std::size_t i = 0; i < 8; ++i) r.u64[i] = a_.u64[i] * b_.u64[i];
+    return simde__m512i_from_private(r);
+}
+#if !defined(__AVX512DQ__)
+#undef _mm512_mullo_epi64
+#define _mm512_mullo_epi64(a, b) fenjie_mm512_mullo_epi64(a, b)
+#endif

@@ -159,8 +159,9 @@ std::uint64_t split_alone_in_lanes63(std::uint64_t n, int bits) {
     const montgomery m = mont_setup(n);
     curve_sequence sequence(m, curve_seed(n), table_curves_for(nullptr));
     const int scalar = scalar_alone(bits);
-    std::uint64_t d = in_ecm_arithmetic(
-        bits, [&]<typename Ops>(Ops) { return ecm_try<Ops>(m, sequence, plan, scalar, nullptr, &ifma::pair_product); });
+    std::uint64_t d = in_ecm_arithmetic(bits, [&]<typename Ops>(Ops) {
+        return ecm_try<Ops>(m, sequence, plan, scalar, nullptr, &ifma::pair_product);
+    });
     if (d != 1) return d;
     const ifma::setting63 setting{&plan, nullptr};
     ifma::ecm_try63(8, &setting, &n, &d, 1, scalar + 8, scalar);
@@ -200,7 +201,8 @@ void split_many(const std::uint64_t* n, std::uint64_t* d, int count) {
         const int low = k == 0 ? 0 : limit_bits[k - 1];
         auto run = [&] {
             if (size == 0) return;
-            ifma::ecm_split52(16, batch_plan(limit_bits[k]), group, divisor, size, curves_before_rho);
+            ifma::ecm_split52(16, batch_plan(limit_bits[k]), group, divisor, size,
+                              curves_before_rho);
             for (int j = 0; j < size; ++j) d[where[j]] = divisor[j];
             size = 0;
         };
