@@ -25,10 +25,10 @@
 #include "balanced_semiprimes.hpp"
 #include "code_paths.hpp"
 #include "ecm/ecm.hpp"
-#include "lanes/ifma.hpp"
 #include "ecm/plan.hpp"
-#include "lanes/ifma/ecm63.hpp"
+#include "lanes/ifma.hpp"
 #include "lanes/ifma/arithmetic63.hpp"
+#include "lanes/ifma/ecm63.hpp"
 #include "reference.hpp"
 #include "seeded_numbers.hpp"
 #include "small_primes/trial_division.hpp"
@@ -55,7 +55,7 @@ class WideLanes : public fenjie_test::on_lane_path {};
 // The sum, difference, product and square of a and b in each lane.
 template <typename L>
 [[FENJIE_IFMA]] void operations63(const u64* n, const u64* ninv, const u64* a, const u64* b,
-                                     u64* sum, u64* difference, u64* product, u64* square) {
+                                  u64* sum, u64* difference, u64* product, u64* square) {
     using Ops = lanes::exact63<L>;
     const lanes::modulus63<L> m = lanes::load_modulus63<L>(n, ninv);
     const typename L::vec x = L::load(a), y = L::load(b);
@@ -318,16 +318,14 @@ TEST_F(WideLanes, TryGivesProperDivisorsOrOne) {
     using fenjie::plan_for;
     rng g(7);
     std::vector<u64> n;
-    std::vector<fenjie::setting63> setting;
-    for (int i = 0; i < 40; ++i) {
-        const int bits = 53 + i % 11;
-        n.push_back(rough_composite(g, bits));
-        setting.push_back({bits < 58 ? &plan_for<100, 5000> : &plan_for<200, 10000>,
-                           bits == 53 ? nullptr : &plan_for<50, 2500>});
-    }
+    for (int i = 0; i < 40; ++i) n.push_back(rough_composite(g, 53 + i % 11));
+    const fenjie::setting63_of setting = [](u64 number) -> fenjie::setting63 {
+        const int bits = static_cast<int>(std::bit_width(number));
+        return {bits < 58 ? &plan_for<100, 5000> : &plan_for<200, 10000>,
+                bits == 53 ? nullptr : &plan_for<50, 2500>};
+    };
     std::vector<u64> d(n.size());
-    fenjie::ecm63_try<16>(setting.data(), n.data(), d.data(), static_cast<int>(n.size()),
-                                   400, 0);
+    fenjie::ecm63_try<16>(setting, n.data(), d.data(), static_cast<int>(n.size()), 400, 0);
     for (std::size_t i = 0; i < n.size(); ++i) {
         EXPECT_TRUE(d[i] > 1 && d[i] < n[i] && n[i] % d[i] == 0) << n[i] << ": " << d[i];
     }
@@ -335,11 +333,13 @@ TEST_F(WideLanes, TryGivesProperDivisorsOrOne) {
     // with room for one round only it may be left at 1; with room for
     // many, after skipping ten, it is split.
     const u64 hard = 8824013369279329633u;
-    const fenjie::setting63 one{&plan_for<200, 10000>, &plan_for<50, 2500>};
+    const fenjie::setting63_of one = [](u64) -> fenjie::setting63 {
+        return {&plan_for<200, 10000>, &plan_for<50, 2500>};
+    };
     u64 found = 0;
-    fenjie::ecm63_try<8>(&one, &hard, &found, 1, 11, 10);
+    fenjie::ecm63_try<8>(one, &hard, &found, 1, 11, 10);
     EXPECT_TRUE(found == 1 || (found > 1 && found < hard && hard % found == 0)) << found;
-    fenjie::ecm63_try<16>(&one, &hard, &found, 1, 400, 10);
+    fenjie::ecm63_try<16>(one, &hard, &found, 1, 400, 10);
     EXPECT_TRUE(found > 1 && found < hard && hard % found == 0) << found;
 }
 

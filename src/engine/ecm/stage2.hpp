@@ -22,10 +22,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ecm/curve_arithmetic.hpp"
-#include "ecm/plan.hpp"
 #include "arithmetic/gcd.hpp"
 #include "arithmetic/montgomery.hpp"
+#include "ecm/curve_arithmetic.hpp"
+#include "ecm/plan.hpp"
 
 namespace fenjie {
 
@@ -37,8 +37,7 @@ namespace fenjie {
 // curves take it as an argument, so that they never call a target's code
 // of their own accord.
 using pair_product_fn = std::uint64_t (*)(const ecm_plan& plan, const std::uint64_t* x,
-                                          std::size_t stride, std::uint64_t z,
-                                          const montgomery& m);
+                                          std::size_t stride, std::uint64_t z, const montgomery& m);
 
 namespace ecm_detail {
 
@@ -185,7 +184,7 @@ template <typename Ops, std::size_t L>
 [[gnu::always_inline]] inline std::uint64_t pair_term(const values_of<L>* x, std::uint16_t pair,
                                                       std::size_t c, const montgomery& m) {
     const values_of<L>* const gx = x + babies - 1;  // gx[i]: giant i
-    return Ops::sub(gx[pair >> 5][c], x[pair & 31][c], m);
+    return Ops::sub(gx[pair_giant(pair)][c], x[pair_baby(pair)][c], m);
 }
 
 // Returns, for each curve, z times the product of every pair's term, a

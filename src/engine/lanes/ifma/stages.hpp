@@ -94,9 +94,11 @@ FENJIE_STAGE void stage2_points(const ecm_plan& plan, point<L> p, const Curve& c
 // The product of Z, the product of all the points' Z, and of every pair's
 // term X_G - X_j, the points scaled to that common Z with no inverse, as
 // scale_to_common_z (ecm/stage2.hpp) scales them: it shares a factor with
-// n exactly when what the scalar stage 2 tests does.
+// n exactly when what the scalar stage 2 tests does.  Each point's scaled
+// x replaces its X, which nothing reads after it: an array of the points'
+// x fewer, a tenth of a frame that a batch's stack holds at its deepest.
 template <typename L, typename Ops, typename M>
-FENJIE_STAGE typename L::vec pairs_product(const ecm_plan& plan, const point<L>* pt, const M& m) {
+FENJIE_STAGE typename L::vec pairs_product(const ecm_plan& plan, point<L>* pt, const M& m) {
     using vec = typename L::vec;
     const int points = ecm_detail::babies + plan.giants;
     vec prefix[ecm_detail::points_most];
@@ -107,21 +109,23 @@ FENJIE_STAGE typename L::vec pairs_product(const ecm_plan& plan, const point<L>*
     vec chain[2];  // chain c: Z over its product so far
     chain[last & 1] = prefix[last - 1];
     chain[(last - 1) & 1] = prefix[last];
-    vec x[ecm_detail::points_most];
     for (int k = last; k >= 2; --k) {
-        x[k] = Ops::mul(pt[k].x, Ops::mul(chain[k & 1], prefix[k - 2], m), m);
+        pt[k].x = Ops::mul(pt[k].x, Ops::mul(chain[k & 1], prefix[k - 2], m), m);
         chain[k & 1] = Ops::mul(chain[k & 1], pt[k].z, m);
     }
-    x[1] = Ops::mul(pt[1].x, chain[1], m);
-    x[0] = Ops::mul(pt[0].x, chain[0], m);
+    pt[1].x = Ops::mul(pt[1].x, chain[1], m);
+    pt[0].x = Ops::mul(pt[0].x, chain[0], m);
 
     // Four products in flight, each starting from Z.
-    const vec* const gx = x + ecm_detail::babies - 1;  // gx[i]: giant i
+    const point<L>* const giant = pt + ecm_detail::babies - 1;  // giant[i]: giant i
     const vec z_all = Ops::mul(prefix[last], prefix[last - 1], m);
     vec acc[4] = {z_all, z_all, z_all, z_all};
     const std::uint16_t* const pairs = plan.pairs;
-    for (int k = 0; k < plan.pair_count; ++k)
-        acc[k & 3] = Ops::mul(acc[k & 3], Ops::sub(gx[pairs[k] >> 5], x[pairs[k] & 31], m), m);
+    for (int k = 0; k < plan.pair_count; ++k) {
+        const vec term = Ops::sub(giant[ecm_detail::pair_giant(pairs[k])].x,
+                                  pt[ecm_detail::pair_baby(pairs[k])].x, m);
+        acc[k & 3] = Ops::mul(acc[k & 3], term, m);
+    }
     return Ops::mul(Ops::mul(acc[0], acc[1], m), Ops::mul(acc[2], acc[3], m), m);
 }
 
