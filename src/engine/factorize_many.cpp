@@ -6,6 +6,7 @@
 #include <fenjie/factorize.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <new>
 #include <type_traits>
@@ -27,51 +28,62 @@ namespace {
 // 256 on uniform random numbers, whose parts of 53 to 63 bits spread over
 // several settings (bench/compare, uniform).
 //
-// The batch keeps ten bytes a part on the stack (its value, where its
-// divisor then goes, and its number's place) and nothing a number: what
-// a number needs meanwhile waits in its own answer's room, which the
-// caller gave (out[i]), before that answer is made.  A number with a part
-// aside has at most 25 factors in its answer so far (its rest is below
-// 2^26), so that the last entry of its room holds the part.
+// The batch keeps ten bytes a part on the stack (the part, where its
+// divisor then goes, and its number's place) and a bit a number: what a
+// number needs meanwhile waits in its own answer's room, which the caller
+// gave (out[i]), before and after that answer is made.  A number with a
+// part aside has at most 25 factors in its answer so far (its rest is
+// below 2^26), so that the last entry of its room holds the part.
 constexpr std::size_t numbers_a_batch = ifma::most_numbers;
 constexpr int most_parts = static_cast<int>(numbers_a_batch);
 constexpr int part_room = max_factors - 1;
+static_assert(numbers_a_batch <= 65536, "a number's place in the batch fits in 16 bits");
 
-class batch_parts final : public deferred_parts {
+// The part the driver sets aside for the number going through it.
+class part_aside final : public deferred_parts {
 public:
     bool take(std::uint64_t part) override {
-        if (count == most_parts || !splits_in_batch(part)) return false;
-        FENJIE_EXPECTS(count == 0 || part_of[count - 1] != owner);  // one part a number
-        part_of[count] = owner;
-        parts[count++] = part;
+        if (!room || !splits_in_batch(part)) return false;
+        FENJIE_EXPECTS(this->part == 0);  // one part a number
+        this->part = part;
         return true;
     }
 
-    // Puts the parts in order of their batch_class, in the order they came
-    // within a class, as split_many takes them: a counting sort, each part
-    // moved to its place in turn by swaps.
-    void order() {
+    bool room = true;        // whether the batch takes another part
+    std::uint64_t part = 0;  // 0: none
+};
+
+// The parts of a batch, in order of their batch_class and in the order of
+// their numbers within a class, as split_many takes them.
+struct batch_parts {
+    std::uint64_t part[most_parts];  // then each one's divisor (split_many)
+    std::uint16_t number[most_parts];
+    int count = 0;
+    std::uint64_t has_part[numbers_a_batch / 64] = {};  // bit i: number i set one aside
+
+    // Precondition: the parts of the numbers marked in has_part wait in
+    // their answers' room, out[i].prime[part_room].  A counting sort.
+    void gather(const factorization* out) {
         int start[batch_classes + 1] = {};
-        for (int k = 0; k < count; ++k) ++start[batch_class(parts[k]) + 1];
+        for_each([&](int i) { ++start[batch_class(out[i].prime[part_room]) + 1]; });
         for (int c = 0; c < batch_classes; ++c) start[c + 1] += start[c];
-        for (int k = 0; k < count; ++k)
-            place[k] = static_cast<std::uint16_t>(start[batch_class(parts[k])]++);
-        for (int k = 0; k < count; ++k)
-            while (place[k] != k) {
-                const int j = place[k];
-                std::swap(parts[k], parts[j]);
-                std::swap(part_of[k], part_of[j]);
-                std::swap(place[k], place[j]);
-            }
+        count = start[batch_classes];
+        for_each([&](int i) {
+            const std::uint64_t p = out[i].prime[part_room];
+            const int k = start[batch_class(p)]++;
+            part[k] = p;
+            number[k] = static_cast<std::uint16_t>(i);
+        });
     }
 
-    std::uint64_t parts[most_parts];  // then their divisors (split_many)
-    std::uint16_t part_of[most_parts];
-    std::uint16_t place[most_parts];
-    int count = 0;
-    std::uint16_t owner = 0;  // the number now going through the driver, from the batch's start
+private:
+    template <typename Fn>
+    void for_each(Fn fn) const {
+        for (std::size_t w = 0; w < numbers_a_batch / 64; ++w)
+            for (std::uint64_t bits = has_part[w]; bits != 0; bits &= bits - 1)
+                fn(static_cast<int>(64 * w) + std::countr_zero(bits));
+    }
 };
-static_assert(numbers_a_batch <= 65536, "a number's place in the batch fits in 16 bits");
 
 // Sets known[i] to n[i] for each n[i], start <= i < end, that Fermat's
 // test in the lanes proves composite, and to 0 for the others:
@@ -116,26 +128,30 @@ void factorize_many(const std::uint64_t* n, std::size_t count, factorization* ou
             ::new (static_cast<void*>(out + start)) factorization(factorize(n[start]));
             continue;
         }
-        batch_parts later;
-        // Each number's known composite waits in its answer's first entry.
+        // Each number's known composite waits in its answer's first entry,
+        // its part in the last.
         composites_of(n, start, end,
                       [out](std::size_t i) -> std::uint64_t& { return out[i].prime[0]; });
+        batch_parts parts;
+        part_aside aside;
+        int taken = 0;
         for (std::size_t i = start; i < end; ++i) {
-            later.owner = static_cast<std::uint16_t>(i - start);
-            const int parts_before = later.count;
             const std::uint64_t known = out[i].prime[0];
-            ::new (static_cast<void*>(out + i)) factorization(factorize_parts(n[i], &later, known));
-            if (later.count > parts_before) {
-                FENJIE_EXPECTS(out[i].count < part_room);
-                out[i].prime[part_room] = later.parts[later.count - 1];
-            }
+            aside.part = 0;
+            aside.room = taken < most_parts;
+            ::new (static_cast<void*>(out + i)) factorization(factorize_parts(n[i], &aside, known));
+            if (aside.part == 0) continue;
+            FENJIE_EXPECTS(out[i].count < part_room);
+            out[i].prime[part_room] = aside.part;
+            parts.has_part[(i - start) / 64] |= std::uint64_t{1} << ((i - start) % 64);
+            ++taken;
         }
-        if (later.count == 0) continue;
-        later.order();
-        split_many(later.parts, later.parts, later.count);  // each part's divisor in its place
-        for (int k = 0; k < later.count; ++k) {
-            factorization& f = out[start + later.part_of[k]];
-            const std::uint64_t part = f.prime[part_room], divisor = later.parts[k];
+        if (taken == 0) continue;
+        parts.gather(out + start);
+        split_many(parts.part, parts.part, parts.count);  // each part's divisor in its place
+        for (int k = 0; k < parts.count; ++k) {
+            factorization& f = out[start + parts.number[k]];
+            const std::uint64_t part = f.prime[part_room], divisor = parts.part[k];
             factor_rest(divisor, f);
             factor_rest(part / divisor, f);
             sort_ascending(f);  // each number has one part at most

@@ -14,8 +14,8 @@
 //
 // The numbers in the lanes are at most Width at a time, so only they keep
 // their arithmetic and their sequence (a slot each); every number of the
-// batch keeps four bytes, which is what lets a batch of most_numbers stay
-// small on the stack.  A number that leaves the lanes unsplit (the cheap
+// batch keeps two bytes (tally), which is what lets a batch of
+// most_numbers stay small on the stack.  A number that leaves the lanes unsplit (the cheap
 // first round of the 63-bit lanes gives them to one group after another)
 // takes its sequence up again where it stopped: it has run exactly `tried`
 // of its curves, the `skip` ones counted.
@@ -69,6 +69,10 @@ class lane_rounds {
     static_assert(Width >= 1 && Width <= lanes::most);
 
 public:
+    // The most curves a number may be given: a round may give it up to
+    // Width - 1 more, and a tally counts to 8191.
+    static constexpr int curves_most = 8191 - lanes::most;
+
     // Precondition: 1 <= count <= ifma::most_numbers, each n[i] odd;
     // 0 <= skip <= curves_most.  Number i has run the first `skip` curves of
     // its sequence already.  d may be n: n[i] is not read once d[i] is
@@ -77,13 +81,10 @@ public:
         : kind_(kind), n_(n), d_(d), count_(count), left_(count) {
         FENJIE_EXPECTS(count >= 1 && count <= ifma::most_numbers);
         FENJIE_EXPECTS(skip >= 0 && skip <= curves_most);
-        for (int i = 0; i < count; ++i) tally_[i] = {static_cast<std::int16_t>(skip), 0, false};
+        for (int i = 0; i < count; ++i) tally_[i] = tally(skip);
     }
     lane_rounds(const lane_rounds&) = delete;
     lane_rounds& operator=(const lane_rounds&) = delete;
-
-    // The most curves a number may run.
-    static constexpr int curves_most = 30000;
 
     // One round, lane k running the next curve of active[k % a].
     // Precondition: 1 <= a <= Width, the numbers distinct and unsplit.
@@ -100,16 +101,12 @@ public:
         for (int lane = 0; lane < width; ++lane) {
             const int i = slot[lane]->number;
             tally& t = tally_[i];
-            if (t.done) continue;  // split by an earlier lane of this round
-            ++t.tried;
+            if (t.done()) continue;  // split by an earlier lane of this round
+            t.count_tried();
             const montgomery& m = slot[lane]->m;
             std::uint64_t g = kind_.found(lane, m);
-            if (g == m.n && kind_.rerun(lane)) {
-                // The count saturates: the rerun comes at the
-                // careful_after-th such curve and at every one after it.
-                if (t.whole < careful_after) ++t.whole;
-                if (t.whole >= careful_after) g = kind_.careful(lane, m);
-            }
+            if (g == m.n && kind_.rerun(lane) && t.count_whole() >= careful_after)
+                g = kind_.careful(lane, m);
             if (g != 1 && g != m.n) finish(i, g);
         }
     }
@@ -122,28 +119,53 @@ public:
         int active[lanes::most] = {};
         while (left_ > 0) {
             int a = 0;
-            while (tally_[from_].done) ++from_;
+            while (tally_[from_].done()) ++from_;
             for (int i = from_; i < count_ && a < Width; ++i)
-                if (!tally_[i].done) active[a++] = i;
+                if (!tally_[i].done()) active[a++] = i;
             round(active, a);
             for (int k = 0; k < a; ++k) {
                 const int i = active[k];
-                if (tally_[i].done || tally_[i].tried < curves) continue;
+                if (tally_[i].done() || tally_[i].tried() < curves) continue;
                 finish(i, kind_.give_up(n_[i]));
             }
         }
     }
 
 private:
-    struct tally {
-        std::int16_t tried;  // curves run, the skipped ones counted
-        std::uint8_t whole;  // curves that found every factor, up to careful_after
-        bool done;
+    // A number's count of curves run (the skipped ones counted), to
+    // curves_most + Width; its count of curves that found every factor at
+    // once, which stops at careful_after (the rerun comes at that one and
+    // at every one after it); and whether it is done.  Thirteen, two and
+    // one bits.
+    class tally {
+    public:
+        tally() = default;
+        explicit tally(int tried) : bits_(static_cast<std::uint16_t>(tried)) {}
+        int tried() const { return bits_ & tried_mask; }
+        int whole() const { return (bits_ >> whole_shift) & 3; }
+        bool done() const { return (bits_ >> done_shift) != 0; }
+        void count_tried() {
+            FENJIE_EXPECTS(tried() < tried_mask);
+            ++bits_;
+        }
+        // Returns the count, with this curve.
+        int count_whole() {
+            if (whole() < careful_after)
+                bits_ = static_cast<std::uint16_t>(bits_ + (1 << whole_shift));
+            return whole();
+        }
+        void finish() { bits_ = static_cast<std::uint16_t>(bits_ | (1 << done_shift)); }
+
+    private:
+        static constexpr int tried_mask = (1 << 13) - 1, whole_shift = 13, done_shift = 15;
+        static_assert(careful_after <= 3, "the count of whole finds has two bits");
+        std::uint16_t bits_ = 0;
     };
+    static_assert(curves_most + lanes::most <= (1 << 13) - 1);
 
     void finish(int i, std::uint64_t divisor) {
         d_[i] = divisor;
-        tally_[i].done = true;
+        tally_[i].finish();
         --left_;
     }
 
@@ -154,7 +176,7 @@ private:
             if (s.number < 0) continue;
             bool in = false;
             for (int k = 0; k < a; ++k) in = in || active[k] == s.number;
-            if (!in || tally_[s.number].done) s.number = -1;
+            if (!in || tally_[s.number].done()) s.number = -1;
         }
         for (int k = 0; k < a; ++k) {
             lane_slot* free = nullptr;
@@ -172,11 +194,11 @@ private:
 
     // Slot s takes number i, its sequence at its next curve.
     lane_slot* start(lane_slot& s, int i) {
-        FENJIE_EXPECTS(!tally_[i].done);
+        FENJIE_EXPECTS(!tally_[i].done());
         s.number = i;
         s.m = mont_setup(n_[i]);
         s.sequence.emplace(s.m, curve_seed(n_[i]), kind_.table_curves(i));
-        for (int k = 0; k < tally_[i].tried; ++k) (void)s.sequence->next_fractions();
+        for (int k = 0; k < tally_[i].tried(); ++k) (void)s.sequence->next_fractions();
         return &s;
     }
 
