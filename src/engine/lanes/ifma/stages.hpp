@@ -10,8 +10,8 @@
 // and an arithmetic Ops over a modulus M (lanes/ifma/arithmetic52.hpp, lanes/ifma/arithmetic63.hpp)
 // for the products of stage 2.  The stages are those of ecm/stage1.hpp and
 // ecm/stage2.hpp: the same ladder, the same babies and giants by the same
-// chains, and the points scaled to one common Z as scale_to_common_z
-// scales them.
+// chains (ecm/stage2_chains.hpp, one text for both), and the points scaled
+// to one common Z as scale_to_common_z scales them.
 #pragma once
 
 #include "lanes/ifma/arithmetic52.hpp"
@@ -66,29 +66,16 @@ FENJIE_STAGE point<L> stage1(const ecm_plan& plan, point<L> p0, const Curve& c) 
     return r0;
 }
 
+// stage2_chain (ecm/stage2_chains.hpp), for the lanes' target.
+#define FENJIE_CHAIN FENJIE_STAGE
+#include "ecm/stage2_chains.hpp"
+#undef FENJIE_CHAIN
+
 // Stage 2's points from the point p that stage 1 left, as stage2_points
 // (ecm/stage2.hpp): the babies at pt[0..babies), then the giants 1..giants.
 template <typename L, typename Curve>
 FENJIE_STAGE void stage2_points(const ecm_plan& plan, point<L> p, const Curve& c, point<L>* pt) {
-    using ecm_detail::babies;
-    constexpr int multiples = ecm_detail::wheel / 2 / 3;  // 35
-    point<L> mult[multiples];
-    const point<L> p2 = c.dbl(p);
-    const point<L> p3 = c.add(p2, p, p);
-    const point<L> p6 = c.dbl(p3);
-    mult[0] = p;
-    mult[1] = c.add(p3, p2, p);
-    mult[2] = c.add(mult[0], p6, mult[1]);
-    mult[3] = c.add(mult[1], p6, mult[0]);
-    for (int k = 4; k < multiples; ++k) mult[k] = c.add(mult[k - 2], p6, mult[k - 4]);
-    for (int k = 0; k < babies; ++k) pt[k] = mult[ecm_detail::baby.j[k] / 3];
-    point<L>* const giant = pt + babies - 1;  // giant[i]: i times wheel P
-    giant[1] = c.dbl(c.add(mult[multiples - 1], p2, mult[multiples - 2]));
-    const point<L> g2 = c.dbl(giant[1]);
-    if (plan.giants >= 2) giant[2] = g2;
-    if (plan.giants >= 3) giant[3] = c.add(g2, giant[1], giant[1]);
-    if (plan.giants >= 4) giant[4] = c.dbl(g2);
-    for (int i = 5; i <= plan.giants; ++i) giant[i] = c.add(giant[i - 2], g2, giant[i - 4]);
+    stage2_chain(p, c, plan.giants, pt);
 }
 
 // The product of Z, the product of all the points' Z, and of every pair's
