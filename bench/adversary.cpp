@@ -50,9 +50,9 @@
 #include <utility>
 #include <vector>
 
-#include "split/hart_one_line.hpp"
 #include "inputs.hpp"
 #include "sequences.hpp"
+#include "split/hart_one_line.hpp"
 #include <fenjie/factorize.hpp>
 
 namespace b = fenjie::bench;

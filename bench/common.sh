@@ -28,64 +28,45 @@ bench_build() {
         --target fenjie fenjie_engine workload worst tail adversary >/dev/null || return 1
 }
 
-# cpu_seconds INPUT COMMAND...: runs COMMAND <INPUT >/dev/null once and
-# prints its user + system CPU time in seconds (millisecond resolution), or
-# fails if COMMAND fails.
-cpu_seconds() {
-    local input=$1; shift
-    local TIMEFORMAT='%3U %3S' t
-    t=$( { time "$@" <"$input" >/dev/null 2>/dev/null; } 2>&1 ) || return 1
-    awk -v t="$t" 'BEGIN { split(t, a, " "); printf "%.3f\n", a[1] + a[2] }'
+# quote WORD: WORD quoted for sh, as hyperfine hands its commands to sh.
+quote() { printf "'%s'" "${1//\'/\'\\\'\'}"; }
+# q_words WORD...: each word quoted, joined by blanks.
+q_words() { local w s=""; for w in "$@"; do s+="${s:+ }$(quote "$w")"; done; printf '%s' "$s"; }
+
+# rounds NAME INPUT LABEL COMMAND [LABEL COMMAND]...: $runs rounds of
+# hyperfine, one run of each COMMAND < INPUT > /dev/null a round, the
+# commands taking turns, so that a slow minute of a shared machine falls on
+# all of them rather than on one.  Round R goes to $results/NAME.rR.json
+# (hyperfine's JSON: each command's user and system CPU time, less what
+# starting the shell costs, and its wall time).  COMMAND is a command line
+# for sh, its words quoted (q_words).  A command that fails stops the run.
+rounds() {
+    local name=$1 input=$2 round i hf=()
+    shift 2
+    for ((i = 1; i < $#; i += 2)); do
+        local j=$((i + 1))
+        hf+=(-n "${!i}" "${!j} < $(quote "$input")")
+    done
+    mkdir -p "$(dirname "$results/$name")" || exit 1
+    for ((round = 1; round <= runs; ++round)); do
+        hyperfine --runs 1 --style none --export-json "$results/$name.r$round.json" "${hf[@]}" \
+            >/dev/null || { echo "$(basename "$0"): a run failed: $name" >&2; exit 1; }
+    done
 }
 
-# least A B: the smaller of two times; an empty A is none yet.
-least() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
-
-# take_turn VAR INPUT COMMAND...: one run of cpu_seconds, VAR keeping the
-# least so far (empty: none yet).  A loop that gives each program one turn
-# a round lets the programs take turns, so that a slow minute of a shared
-# machine falls on all of them rather than on one.
-take_turn() {
-    local -n least_so_far=$1
-    shift
-    local t
-    t=$(cpu_seconds "$@") || return 1
-    least_so_far=$(least "$least_so_far" "$t")
+# json_object KEY=VALUE...: a JSON object of those strings, on standard output.
+json_object() {
+    python3 -c 'import json, sys
+print(json.dumps(dict(a.split("=", 1) for a in sys.argv[1:]), indent=1, ensure_ascii=False))' "$@"
 }
 
 # gp_script FILE: a GP script that reads FILE one line at a time and writes
 # each number with its factorisation, as "n: [p, e; ...]".
 gp_script() {
-    cat <<EOF
+    cat <<EOF2
 f = fileopen("$1", "r");
 while(s = fileread(f), n = eval(s); print(n, ": ", factor(n)));
 fileclose(f);
 quit;
-EOF
-}
-
-# ns_text NS: a time in nanoseconds written with three significant digits
-# (two below 100 ns), in ns, µs or ms.
-ns_text() {
-    awk -v t="$1" 'BEGIN {
-        if (t < 999.5) printf "%.0f ns", t
-        else if (t < 9995) printf "%.2f µs", t / 1e3
-        else if (t < 99950) printf "%.1f µs", t / 1e3
-        else if (t < 999500) printf "%.0f µs", t / 1e3
-        else if (t < 9995000) printf "%.2f ms", t / 1e6
-        else printf "%.1f ms", t / 1e6
-    }'
-}
-
-# per_number SECONDS COUNT: the time per number, as ns_text writes it.
-per_number() {
-    ns_text "$(awk -v s="$1" -v n="$2" 'BEGIN { printf "%.3f", s / n * 1e9 }')"
-}
-
-# ratio A B [DIGITS]: A / B as "3.8×" (DIGITS decimals, default 1), or "-"
-# when either is missing.
-ratio() {
-    awk -v a="$1" -v b="$2" -v d="${3:-1}" 'BEGIN {
-        if (a == "" || a == "-" || b == "" || b == "-" || b + 0 <= 0) print "-"
-        else printf("%." d "f×\n", a / b) }'
+EOF2
 }

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "ecm/ecm.hpp"
-#include "split/hart_one_line.hpp"
 #include "inputs.hpp"
+#include "split/hart_one_line.hpp"
 #include "split/pollard_rho.hpp"
 
 namespace {

@@ -21,8 +21,8 @@ namespace fenjie::detail {
 [[noreturn]] void contract_failed(const char* condition, const char* file, int line) noexcept;
 }  // namespace fenjie::detail
 
-#define FENJIE_EXPECTS(condition)                                                         \
-    ((condition) ? static_cast<void>(0)                                                   \
+#define FENJIE_EXPECTS(condition)                                                                  \
+    ((condition) ? static_cast<void>(0)                                                            \
                  : ::fenjie::detail::contract_failed(#condition, __FILE__, __LINE__))
 
 #else

@@ -9,9 +9,9 @@
 #include <bit>
 #include <cstdint>
 
-#include "ecm/curve_arithmetic.hpp"
-#include "curve_reference.hpp"
 #include "arithmetic/montgomery.hpp"
+#include "curve_reference.hpp"
+#include "ecm/curve_arithmetic.hpp"
 #include "reference.hpp"
 
 namespace {

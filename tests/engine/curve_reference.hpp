@@ -14,11 +14,11 @@
 #include <bit>
 #include <cstdint>
 
+#include "arithmetic/montgomery.hpp"
 #include "ecm/curve_arithmetic.hpp"
 #include "ecm/curves.hpp"
-#include "arithmetic/montgomery.hpp"
-#include "reference.hpp"
 #include "ecm/generated/torsion_curves.hpp"
+#include "reference.hpp"
 
 namespace fenjie_test {
 

@@ -8,11 +8,11 @@
 #include <set>
 #include <vector>
 
+#include "arithmetic/montgomery.hpp"
 #include "curve_reference.hpp"
 #include "ecm/curves.hpp"
-#include "arithmetic/montgomery.hpp"
-#include "reference.hpp"
 #include "ecm/generated/torsion_curves.hpp"
+#include "reference.hpp"
 
 namespace {
 

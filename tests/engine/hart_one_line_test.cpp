@@ -12,8 +12,8 @@
 #include "balanced_semiprimes.hpp"
 #include "code_paths.hpp"
 #include "lanes/ifma.hpp"
-#include "split/hart_one_line.hpp"
 #include "reference.hpp"
+#include "split/hart_one_line.hpp"
 
 namespace {
 

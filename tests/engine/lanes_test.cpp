@@ -40,10 +40,10 @@
 #include "balanced_semiprimes.hpp"
 #include "code_paths.hpp"
 #include "ecm/ecm.hpp"
-#include "lanes/ifma/ecm52_definitions.hpp"  // every width, not only those the engine compiles
 #include "ecm/plan.hpp"
 #include "hard_cases.hpp"
 #include "lanes/ifma/arithmetic52.hpp"
+#include "lanes/ifma/ecm52_definitions.hpp"  // every width, not only those the engine compiles
 #include "reference.hpp"
 #include "seeded_numbers.hpp"
 #include "small_primes/trial_division.hpp"

@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "arithmetic/montgomery.hpp"
 #include "primality/bpsw.hpp"
 #include "primality/miller_rabin.hpp"
-#include "arithmetic/montgomery.hpp"
 #include "primality/primality.hpp"
 #include "reference.hpp"
 #include "seeded_numbers.hpp"

@@ -20,6 +20,7 @@
 #include "arithmetic/choose.hpp"
 #include "arithmetic/opaque.hpp"
 #include "arithmetic/wide.hpp"
+#include "contract.hpp"
 
 namespace fenjie {
 
@@ -109,7 +110,14 @@ struct montgomery {
 // odd n < R; lazy_ops keeps lazy forms and serves n < R/16 (and
 // half_lazy_ops, below, n < R/4).  Each takes forms in [0, n) as inputs;
 // reduce() turns a value of the arithmetic back into a form in [0, n).
+//
+// Each carries its bound as modulus_bits: it serves the odd n below
+// 2^modulus_bits (serves(), below).  That constant is the one place the
+// bound is written: the choice of arithmetic by size reads it
+// (split/split.cpp, primality/primality.hpp), and every factor finder
+// written over an Ops checks it on entry where contracts are on.
 struct exact_ops {
+    static constexpr int modulus_bits = 64;
     static std::uint64_t add(std::uint64_t a, std::uint64_t b, const montgomery& m) {
         return add_mod(a, b, m.n);
     }
@@ -123,6 +131,9 @@ struct exact_ops {
 };
 
 struct lazy_ops {
+    // n < R/16: a sum of two lazy forms, below 4n, times another stays
+    // below 16n^2 <= nR, which mont_mul_lazy reduces to below 2n.
+    static constexpr int modulus_bits = 60;
     // Preconditions: a, b lazy forms (below 2n), never themselves sums.
     static std::uint64_t add(std::uint64_t a, std::uint64_t b, const montgomery&) { return a + b; }
     static std::uint64_t sub(std::uint64_t a, std::uint64_t b, const montgomery& m) {
@@ -138,8 +149,8 @@ struct lazy_ops {
     }
 };
 
-// n < R/16: the largest modulus lazy_ops serves is 2^60 - 1.
-inline constexpr std::uint64_t lazy_limit = std::uint64_t{1} << 60;
+// The first modulus lazy_ops does not serve.
+inline constexpr std::uint64_t lazy_limit = std::uint64_t{1} << lazy_ops::modulus_bits;
 
 // The middle way, for n < R/4: values below 2n, as lazy forms, but a sum or
 // difference is brought back below 2n (one conditional subtraction, as in
@@ -150,6 +161,7 @@ inline constexpr std::uint64_t lazy_limit = std::uint64_t{1} << 60;
 // a + 2n - b >= 2n exactly when a >= b, and branches on that, a branch on
 // random residues (stage 2's terms, bench/lanes 61 62).
 struct half_lazy_ops {
+    static constexpr int modulus_bits = 62;  // n < R/4, as above
     static std::uint64_t add(std::uint64_t a, std::uint64_t b, const montgomery& m) {
         const std::uint64_t twice = 2 * m.n;
         std::uint64_t sum = a + b;  // below 4n < R
@@ -170,8 +182,15 @@ struct half_lazy_ops {
     }
 };
 
-// n < R/4: the largest modulus half_lazy_ops serves is 2^62 - 1.
-inline constexpr std::uint64_t half_lazy_limit = std::uint64_t{1} << 62;
+// The first modulus half_lazy_ops does not serve.
+inline constexpr std::uint64_t half_lazy_limit = std::uint64_t{1} << half_lazy_ops::modulus_bits;
+
+// Whether the arithmetic Ops serves the modulus n: n odd and below
+// 2^Ops::modulus_bits.
+template <typename Ops>
+constexpr bool serves(std::uint64_t n) {
+    return n % 2 == 1 && std::bit_width(n) <= Ops::modulus_bits;
+}
 
 // Precondition: n odd.  Returns n^-1 mod R.  Newton's iteration
 // x <- x(2 - nx) doubles the number of correct low bits; x = n is right to
@@ -186,6 +205,7 @@ constexpr std::uint64_t inverse_mod_r(std::uint64_t n) {
 // Precondition: n odd.  Sets up arithmetic modulo n (n = 1 gives the ring of
 // one element: every form is 0).
 inline montgomery mont_setup(std::uint64_t n) {
+    FENJIE_EXPECTS(n % 2 == 1);
     montgomery m{};
     m.n = n;
     m.ninv = inverse_mod_r(n);

@@ -3,7 +3,8 @@
 
 namespace fenjie {
 
-template std::uint64_t ecm_split<exact_ops>(std::uint64_t, const ecm_plan&, int, const ecm_plan*, pair_product_fn);
+template std::uint64_t ecm_split<exact_ops>(std::uint64_t, const ecm_plan&, int, const ecm_plan*,
+                                            pair_product_fn);
 template std::uint64_t ecm_try<exact_ops>(const montgomery&, curve_sequence&, const ecm_plan&, int,
                                           const ecm_plan*, pair_product_fn);
 template std::uint64_t ecm_stages<exact_ops, true>(const montgomery&, const ecm_plan&,

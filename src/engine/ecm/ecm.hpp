@@ -25,13 +25,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "arithmetic/gcd.hpp"
+#include "arithmetic/montgomery.hpp"
 #include "ecm/curve_arithmetic.hpp"
 #include "ecm/curves.hpp"
 #include "ecm/plan.hpp"
 #include "ecm/stage1.hpp"
 #include "ecm/stage2.hpp"
-#include "arithmetic/gcd.hpp"
-#include "arithmetic/montgomery.hpp"
 #include "split/pollard_rho.hpp"
 
 namespace fenjie {
@@ -56,6 +56,7 @@ namespace fenjie {
 template <typename Ops, bool careful = false>
 std::uint64_t ecm_stages(const montgomery& m, const ecm_plan& plan, std::uint64_t a24,
                          std::uint64_t x0, pair_product_fn pairs = nullptr) {
+    FENJIE_EXPECTS(serves<Ops>(m.n));
     // Every gcd is taken of a value of the arithmetic as it stands: any
     // value congruent to a residue has the same gcd with n.
     const std::uint64_t n = m.n;
@@ -126,6 +127,7 @@ std::uint64_t ecm_curve_pair(const montgomery& m, const ecm_plan& plan, const cu
 template <typename Ops>
 std::uint64_t ecm_try(const montgomery& m, curve_sequence& sequence, const ecm_plan& plan,
                       int curves, const ecm_plan* first, pair_product_fn pairs = nullptr) {
+    FENJIE_EXPECTS(serves<Ops>(m.n) && curves >= 0);
     int k = 0;
     if (first != nullptr) {
         const std::uint64_t d = ecm_curve<Ops>(m, *first, sequence.next(), pairs);

@@ -10,10 +10,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ecm/curve_arithmetic.hpp"
-#include "ecm/plan.hpp"
 #include "arithmetic/gcd.hpp"
 #include "arithmetic/montgomery.hpp"
+#include "ecm/curve_arithmetic.hpp"
+#include "ecm/plan.hpp"
 
 namespace fenjie {
 

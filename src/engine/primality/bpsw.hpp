@@ -203,6 +203,7 @@ bpsw_result bpsw_tests(const montgomery& m) {
 // Precondition as for bpsw_tests.  Whether n is prime, exactly.
 template <typename Ops>
 bool bpsw(const montgomery& m) {
+    FENJIE_EXPECTS(serves<Ops>(m.n) && m.n > 61);
     const bpsw_result r = bpsw_tests<Ops>(m);
     return r.base2 && r.lucas;
 }

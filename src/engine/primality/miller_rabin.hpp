@@ -63,6 +63,7 @@ void mont_pow_lockstep(const std::uint64_t (&a)[K], std::uint64_t e, const montg
 template <typename Ops, int K>
 bool strong_probable_prime(const montgomery& m, const std::uint64_t (&bases)[K]) {
     const std::uint64_t n = m.n;
+    FENJIE_EXPECTS(serves<Ops>(n));
     const std::uint64_t minus_one = n - m.one;
     const int s = std::countr_zero(n - 1);
     const std::uint64_t d = (n - 1) >> s;

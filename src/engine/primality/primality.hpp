@@ -22,9 +22,9 @@
 
 #include <cstdint>
 
+#include "arithmetic/montgomery.hpp"
 #include "primality/bpsw.hpp"
 #include "primality/miller_rabin.hpp"
-#include "arithmetic/montgomery.hpp"
 
 namespace fenjie {
 
@@ -42,7 +42,7 @@ inline bool prime_test(std::uint64_t n) {
         static constexpr std::uint64_t bases[] = {2, 13, 23, 1662803};
         return strong_probable_prime<lazy_ops>(m, bases);
     }
-    if (n < half_lazy_limit) return bpsw<half_lazy_ops>(m);
+    if (serves<half_lazy_ops>(n)) return bpsw<half_lazy_ops>(m);
     return bpsw<exact_ops>(m);
 }
 

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "contract.hpp"
 #include "small_primes/trial_division.hpp"
 
 namespace fenjie {
@@ -98,6 +99,7 @@ inline constexpr table_steps steps = make_table_steps();
 // or 1.
 [[gnu::always_inline]] inline void walk_step(const factor_table& t, std::uint64_t& n,
                                              std::uint64_t* out, int& count) {
+    FENJIE_EXPECTS((n % 2 == 1 || n == 0) && n < table_limit);
     const std::uint16_t e = t.entry[n / 2];
     for (const table_step* s : {&steps.of[e & 0xff], &steps.of[e >> 8]}) {
         out[count] = s->p | (n & s->n_mask);

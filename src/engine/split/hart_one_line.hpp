@@ -23,6 +23,7 @@
 
 #include "arithmetic/gcd.hpp"
 #include "arithmetic/square_root.hpp"
+#include "contract.hpp"
 
 namespace fenjie {
 
@@ -98,6 +99,7 @@ inline std::uint64_t fermat_step(std::uint64_t n) {
 // as a double, whose square root is correctly rounded:
 // floor_sqrt_below_2_52 is exact.
 inline std::uint64_t hart_one_line(std::uint64_t n) {
+    FENJIE_EXPECTS(n % 2 == 1 && n > 1 && n < hart_limit / hart_multiplier);
     std::uint64_t d = fermat_step(n);
     if (d != 1) return d;
     const std::uint64_t step = hart_multiplier * n;  // < 2^52, exact as a double

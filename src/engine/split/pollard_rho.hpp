@@ -92,6 +92,7 @@ std::uint64_t rho_pair(const montgomery& m, std::uint64_t c0, std::uint64_t c1) 
 // modulo n, after which the next is tried.  batch as for rho_pair.
 template <typename Ops, std::uint64_t batch = 128>
 std::uint64_t pollard_brent(std::uint64_t n) {
+    FENJIE_EXPECTS(serves<Ops>(n) && n > 1);
     const montgomery m = mont_setup(n);
     for (std::uint64_t c = 1;; c += 2) {
         const std::uint64_t d = rho_pair<Ops, batch>(m, c % n, (c + 1) % n);

@@ -28,12 +28,18 @@
 
 #if defined(FENJIE_IFMA_LANES)
 
-#include <immintrin.h>
-
 #include <cstdint>
 
-// The target of every function that touches the lanes.
+// The intrinsics, and the target of every function that touches the lanes.
+// Emulated (a test build), the intrinsics are portable functions of the
+// same names (tests/emulation/ifma_intrinsics.hpp) and need no target.
+#if defined(FENJIE_IFMA_EMULATED)
+#include <ifma_intrinsics.hpp>
+#define FENJIE_IFMA
+#else
+#include <immintrin.h>
 #define FENJIE_IFMA gnu::target("avx512f,avx512vl,avx512dq,avx512cd,avx512ifma")
+#endif
 
 namespace fenjie::lanes {
 

@@ -32,8 +32,7 @@ inline bool one_modulus(const curves63& c, int width) {
 // For the first `width` lanes, found[i] = gcd(v[i], n[i]).  Lanes modulo
 // one number take one gcd of the product of their values, which is 1 when
 // each is, as it nearly always is; only otherwise one gcd a lane.
-inline void lane_gcds(const std::uint64_t* v, const curves63& c, int width,
-                      std::uint64_t* found) {
+inline void lane_gcds(const std::uint64_t* v, const curves63& c, int width, std::uint64_t* found) {
     if (one_modulus(c, width)) {
         const montgomery& m = *c.m[0];
         std::uint64_t product = m.one;

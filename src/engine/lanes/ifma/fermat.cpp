@@ -4,8 +4,8 @@
 // on them (factorize_many).
 #include "lanes/ifma.hpp"
 
-#include "lanes/ifma/arithmetic52.hpp"
 #include "arithmetic/montgomery.hpp"
+#include "lanes/ifma/arithmetic52.hpp"
 
 #if defined(FENJIE_IFMA_LANES)
 
@@ -39,6 +39,9 @@ namespace {
 }  // namespace
 
 void ifma::fermat_composites(const std::uint64_t* n, bool* composite) {
+    FENJIE_EXPECTS(in_use());
+    for (int i = 0; i < fermat_width; ++i)
+        FENJIE_EXPECTS(n[i] % 2 == 1 && n[i] > 1 && n[i] < lanes::limit);
     std::uint64_t ninv[ifma::fermat_width], one[ifma::fermat_width];
     for (int i = 0; i < ifma::fermat_width; ++i) {
         ninv[i] = inverse_mod_r(n[i]) & lanes::low52;

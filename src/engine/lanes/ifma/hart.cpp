@@ -90,6 +90,8 @@ template <bool Tabled>
 }  // namespace
 
 std::uint64_t ifma::hart(std::uint64_t n, int steps) {
+    FENJIE_EXPECTS(in_use() && n % 2 == 1 && n > 1 && n < lanes::limit);
+    FENJIE_EXPECTS(steps > 0 && steps <= hart_most_steps);
     std::uint64_t d = fermat_step(n);
     if (d != 1) return d;
     // The table holds sqrt(i) for i <= hart_steps, a multiple of 8.

@@ -33,8 +33,8 @@ using vec = x8::vec;
 // not by a product's latency.  The values are the scalar arithmetic's own
 // forms (lanes/ifma/arithmetic63.hpp), so the product is the one the scalar loop makes.
 [[FENJIE_IFMA]] std::uint64_t ifma::pair_product(const ecm_plan& plan, const std::uint64_t* x,
-                                                  std::size_t stride, std::uint64_t z,
-                                                  const montgomery& m) {
+                                                 std::size_t stride, std::uint64_t z,
+                                                 const montgomery& m) {
     using arithmetic = lanes::exact63<x8>;
     using ecm_detail::babies;
     static_assert(babies == 3 * x8::width, "the babies fill three vectors");

@@ -2,8 +2,8 @@
 // of the table's primes tested at once, by the same multiplication as
 // small_primes/trial_division.hpp (a 64-bit product and a comparison,
 // eight to an instruction).
-#include "lanes/ifma.hpp"
 #include "small_primes/trial_division.hpp"
+#include "lanes/ifma.hpp"
 
 #include <array>
 
@@ -33,8 +33,7 @@ static_assert(trial_count % 8 == 0);
 
 }  // namespace
 
-[[gnu::target("avx512f,avx512dq")]] std::size_t ifma::trial_scan(std::uint64_t n, std::size_t i,
-                                                                 std::size_t end) {
+[[FENJIE_IFMA]] std::size_t ifma::trial_scan(std::uint64_t n, std::size_t i, std::size_t end) {
     const __m512i nv = _mm512_set1_epi64(static_cast<long long>(n));
     for (; i < end; i += 8) {
         if (trial_primes[i].square > n) return i;
