@@ -233,9 +233,12 @@ TEST_P(AgainstFactor, SeededUniform63BitSampleAgreesWithFactor) {
 //
 // Skipped where the bound does not apply: under AddressSanitizer, whose
 // redzones around every local array and whose own frames make the same
-// calls several times deeper, and in builds without optimisation, whose
+// calls several times deeper; in builds without optimisation, whose
 // frames keep every temporary (the bound is that of the engine as its
-// build optimises it).
+// build optimises it); and on the lanes' path where they are emulated
+// (FENJIE_IFMA_EMULATED), whose portable intrinsics keep every vector in
+// memory (a round of sixteen 63-bit lanes alone takes over a megabyte
+// there): the bound is that of the lanes' own instructions.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define FENJIE_TEST_ASAN 1
@@ -288,6 +291,11 @@ TEST_P(Engine, RunsInSixtyFourKiBOfStack) {
 #elif !defined(__OPTIMIZE__)
     GTEST_SKIP() << "a build without optimisation: the bound is the optimised engine's";
 #else
+#if defined(FENJIE_IFMA_EMULATED)
+    if (GetParam() == fenjie::code_path::avx512_ifma)
+        GTEST_SKIP() << "the lanes emulated keep their vectors in memory: the bound is the native "
+                        "lanes'";
+#endif
     std::mt19937_64 g(64);
     std::vector<u64> batch;
     for (const int bits : {63, 63, 63, 62, 61, 60, 58, 56, 54, 53, 52, 50, 48, 45, 42, 40})
