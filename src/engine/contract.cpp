@@ -10,7 +10,8 @@
 namespace fenjie::detail {
 
 void contract_failed(const char* condition, const char* file, int line) noexcept {
-    std::fprintf(stderr, "fenjie: precondition failed: %s (%s:%d)\n", condition, file, line);
+    // Nothing is left to do if the report cannot be written.
+    (void)std::fprintf(stderr, "fenjie: precondition failed: %s (%s:%d)\n", condition, file, line);
     std::abort();
 }
 
