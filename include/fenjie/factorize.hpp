@@ -22,6 +22,19 @@
 //   - always terminate, in a time that depends on n alone: the same n
 //     takes the same steps on every call (on one code path, below; the
 //     one setting the engine keeps is which path it runs).
+//   - run on a thread of 64 KiB of stack, factorize_many too, on every
+//     code path: their deepest call takes about 54 KB, which leaves room
+//     for the thread's own start (glibc keeps a thread's descriptor and
+//     its thread-local storage, about 4.5 KB, on its stack) and a few
+//     frames of the caller's.  That deepest call is a batch's parts of 53
+//     to 63 bits in the vector lanes: one round of sixteen curves takes
+//     37 KB (stage 2's points in sixteen lanes), the rounds' account of a
+//     batch of 1024 numbers 6.5 KB, and the batch itself 10.5 KB (ten
+//     bytes a part; what a number needs meanwhile waits in its answer,
+//     out[i]).  The portable code takes under 30 KB.  The figures are
+//     those of the library as its build optimises it (-O2 on x86-64, as
+//     -fstack-usage reports them); an unoptimised or sanitised build
+//     takes more.
 //
 // What they cost, on one core of a current x86-64 processor (the measured
 // figures, and the command that measures them, are in
@@ -68,12 +81,12 @@ bool is_prime(std::uint64_t n);
 // at once, the engine can work on them side by side in the processor's
 // vector lanes (code_path below), which costs less than one after another.
 // n and out may not overlap; count = 0 does nothing, and one number costs
-// what factorize costs.  Like factorize, it
-// allocates nothing (it keeps its working tables, some tens of kilobytes,
-// on the stack) and may be called from any number of threads.  The gain
-// is in the composites below 2^52 that need the elliptic-curve method:
-// balanced products of 36 to 52 bits, given in hundreds, cost a third or
-// less of one at a time.
+// what factorize costs.  Like factorize, it allocates nothing (its
+// working tables are on the stack, within the bound above, and in out
+// itself until the answers are made) and may be called from any number
+// of threads.  The gain is in the composites below 2^52 that need the
+// elliptic-curve method: balanced products of 36 to 52 bits, given in
+// hundreds, cost a third or less of one at a time.
 void factorize_many(const std::uint64_t* n, std::size_t count, factorization* out);
 
 // The code the engine runs.  Every path gives the same answers; they differ

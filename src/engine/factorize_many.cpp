@@ -6,9 +6,13 @@
 #include <fenjie/factorize.hpp>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <new>
 #include <type_traits>
+#include <utility>
 
+#include "contract.hpp"
 #include "factorize_parts.hpp"
 #include "lanes/ifma.hpp"
 #include "split/split.hpp"
@@ -22,35 +26,74 @@ namespace {
 // size, the fewer rounds run with lanes shared by the last few: 256 beat
 // 64 on balanced products of 36 to 52 bits (bench/lanes), and 1024 beat
 // 256 on uniform random numbers, whose parts of 53 to 63 bits spread over
-// several settings (bench/compare, uniform).  The batch's
-// tables then take about 200 KB of stack, far inside a thread's.
-constexpr std::size_t numbers_a_batch = 1024;
+// several settings (bench/compare, uniform).
+//
+// The batch keeps ten bytes a part on the stack (the part, where its
+// divisor then goes, and its number's place) and a bit a number: what a
+// number needs meanwhile waits in its own answer's room, which the caller
+// gave (out[i]), before and after that answer is made.  A number with a
+// part aside has at most 25 factors in its answer so far (its rest is
+// below 2^26), so that the last entry of its room holds the part.
+constexpr std::size_t numbers_a_batch = ifma::most_numbers;
 constexpr int most_parts = static_cast<int>(numbers_a_batch);
+constexpr int part_room = max_factors - 1;
+static_assert(numbers_a_batch <= 65536, "a number's place in the batch fits in 16 bits");
 
-class batch_parts final : public deferred_parts {
+// The part the driver sets aside for the number going through it.
+class part_aside final : public deferred_parts {
 public:
     bool take(std::uint64_t part) override {
-        if (count == most_parts || !splits_in_batch(part)) return false;
-        part_of[count] = owner;
-        parts[count++] = part;
+        if (!room || !splits_in_batch(part)) return false;
+        FENJIE_EXPECTS(this->part == 0);  // one part a number
+        this->part = part;
         return true;
     }
 
-    std::uint64_t parts[most_parts];
-    std::size_t part_of[most_parts];
-    int count = 0;
-    std::size_t owner = 0;  // the number now going through the driver
+    bool room = true;        // whether the batch takes another part
+    std::uint64_t part = 0;  // 0: none
 };
 
-// Sets known[i - start] to n[i] for each n[i], start <= i < end, that
-// Fermat's test in the lanes proves composite, and to 0 for the others:
+// The parts of a batch, in order of their batch_class and in the order of
+// their numbers within a class, as split_many takes them.
+struct batch_parts {
+    std::uint64_t part[most_parts];  // then each one's divisor (split_many)
+    std::uint16_t number[most_parts];
+    int count = 0;
+    std::uint64_t has_part[numbers_a_batch / 64] = {};  // bit i: number i set one aside
+
+    // Precondition: the parts of the numbers marked in has_part wait in
+    // their answers' room, out[i].prime[part_room].  A counting sort.
+    void gather(const factorization* out) {
+        int start[batch_classes + 1] = {};
+        for_each([&](int i) { ++start[batch_class(out[i].prime[part_room]) + 1]; });
+        for (int c = 0; c < batch_classes; ++c) start[c + 1] += start[c];
+        count = start[batch_classes];
+        for_each([&](int i) {
+            const std::uint64_t p = out[i].prime[part_room];
+            const int k = start[batch_class(p)]++;
+            part[k] = p;
+            number[k] = static_cast<std::uint16_t>(i);
+        });
+    }
+
+private:
+    template <typename Fn>
+    void for_each(Fn fn) const {
+        for (std::size_t w = 0; w < numbers_a_batch / 64; ++w)
+            for (std::uint64_t bits = has_part[w]; bits != 0; bits &= bits - 1)
+                fn(static_cast<int>(64 * w) + std::countr_zero(bits));
+    }
+};
+
+// Sets known[i] to n[i] for each n[i], start <= i < end, that Fermat's
+// test in the lanes proves composite, and to 0 for the others:
 // most composites among the odd numbers of 24 to 52 bits, whose exact
 // primality test (the first the driver would run on them) costs far more.
 // Below 2^24 the driver's trial division settles most numbers without
 // one.
-void composites_of(const std::uint64_t* n, std::size_t start, std::size_t end,
-                   std::uint64_t* known) {
-    for (std::size_t i = start; i < end; ++i) known[i - start] = 0;
+template <typename Known>
+void composites_of(const std::uint64_t* n, std::size_t start, std::size_t end, Known known) {
+    for (std::size_t i = start; i < end; ++i) known(i) = 0;
     if (!ifma::in_use()) return;
     std::uint64_t group[ifma::fermat_width] = {};
     std::size_t where[ifma::fermat_width] = {};
@@ -60,7 +103,7 @@ void composites_of(const std::uint64_t* n, std::size_t start, std::size_t end,
         bool composite[ifma::fermat_width];
         ifma::fermat_composites(group, composite);
         for (int k = 0; k < size; ++k)
-            if (composite[k]) known[where[k] - start] = group[k];
+            if (composite[k]) known(where[k]) = group[k];
         size = 0;
     };
     for (std::size_t i = start; i < end; ++i) {
@@ -85,25 +128,34 @@ void factorize_many(const std::uint64_t* n, std::size_t count, factorization* ou
             ::new (static_cast<void*>(out + start)) factorization(factorize(n[start]));
             continue;
         }
-        batch_parts later;
-        std::uint64_t known[numbers_a_batch];
-        composites_of(n, start, end, known);
+        // Each number's known composite waits in its answer's first entry,
+        // its part in the last.
+        composites_of(n, start, end,
+                      [out](std::size_t i) -> std::uint64_t& { return out[i].prime[0]; });
+        batch_parts parts;
+        part_aside aside;
+        int taken = 0;
         for (std::size_t i = start; i < end; ++i) {
-            later.owner = i;
-            ::new (static_cast<void*>(out + i))
-                factorization(factorize_parts(n[i], &later, known[i - start]));
+            const std::uint64_t known = out[i].prime[0];
+            aside.part = 0;
+            aside.room = taken < most_parts;
+            ::new (static_cast<void*>(out + i)) factorization(factorize_parts(n[i], &aside, known));
+            if (aside.part == 0) continue;
+            FENJIE_EXPECTS(out[i].count < part_room);
+            out[i].prime[part_room] = aside.part;
+            parts.has_part[(i - start) / 64] |= std::uint64_t{1} << ((i - start) % 64);
+            ++taken;
         }
-        if (later.count == 0) continue;
-        std::uint64_t divisor[most_parts];
-        split_many(later.parts, divisor, later.count);
-        for (int k = 0; k < later.count; ++k) {
-            factorization& f = out[later.part_of[k]];
-            factor_rest(divisor[k], f);
-            factor_rest(later.parts[k] / divisor[k], f);
+        if (taken == 0) continue;
+        parts.gather(out + start);
+        split_many(parts.part, parts.part, parts.count);  // each part's divisor in its place
+        for (int k = 0; k < parts.count; ++k) {
+            factorization& f = out[start + parts.number[k]];
+            const std::uint64_t part = f.prime[part_room], divisor = parts.part[k];
+            factor_rest(divisor, f);
+            factor_rest(part / divisor, f);
+            sort_ascending(f);  // each number has one part at most
         }
-        for (int k = 0; k < later.count; ++k)
-            if (k == 0 || later.part_of[k] != later.part_of[k - 1])
-                sort_ascending(out[later.part_of[k]]);
     }
 }
 

@@ -68,8 +68,9 @@ void expect_curves_find_what_their_orders_allow() {
                 by_baby = by_baby || (rest > 1 && rest == j);
             bool by_stage2 = false;
             for (int k = 0; k < plan.pair_count && rest > 1; ++k) {
-                const u64 g = (plan.pairs[k] >> 5) * u64{ecm_detail::wheel};
-                const u64 j = ecm_detail::baby.j[plan.pairs[k] & 31];
+                const u64 g = static_cast<u64>(ecm_detail::pair_giant(plan.pairs[k])) *
+                              u64{ecm_detail::wheel};
+                const u64 j = ecm_detail::baby.j[ecm_detail::pair_baby(plan.pairs[k])];
                 by_stage2 = by_stage2 || (g + j) % rest == 0 || (g - j) % rest == 0;
             }
             const bool by_stage1 = rest == 1;

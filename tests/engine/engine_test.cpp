@@ -15,18 +15,29 @@
 // a few million random numbers.
 #include <gtest/gtest.h>
 
+#if defined(__unix__) || defined(__APPLE__)
+#include <pthread.h>
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <iostream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "balanced_semiprimes.hpp"
 #include "code_paths.hpp"
 #include "hard_cases.hpp"
 #include "reference.hpp"
 #include "run_program.hpp"
+#include "seeded_numbers.hpp"
+#include "small_primes/trial_division.hpp"
 #include <fenjie/factorize.hpp>
 
 namespace {
@@ -205,6 +216,120 @@ TEST_P(AgainstFactor, SeededUniform63BitSampleAgreesWithFactor) {
         if (n >= 2) v.push_back(n);
     }
     expect_agrees_with_factor(v);
+}
+
+// --- The stack ----------------------------------------------------------------
+// factorize and factorize_many run in 64 KiB of stack on every path
+// (include/fenjie/factorize.hpp): each runs here on a thread whose whole
+// stack is 64 KiB, with a megabyte that faults below it, so that a call
+// that goes deeper stops the test at once (a frame larger than a guard
+// page could jump one).  The inputs reach each path's deepest frames:
+// a batch of 1024 numbers with parts of every size for the lanes (63-bit
+// balanced products, 53 to 62 and 39 to 52 bits), 64-bit products and
+// numbers near 2^64 split one at a time in exact arithmetic, and products
+// of three primes just above the trial bound, whose curves find every
+// factor at once and are rerun carefully.  The answers must be those of
+// the same calls on the test's own thread.
+//
+// Skipped where the bound does not apply: under AddressSanitizer, whose
+// redzones around every local array and whose own frames make the same
+// calls several times deeper; in builds without optimisation, whose
+// frames keep every temporary (the bound is that of the engine as its
+// build optimises it); and on the lanes' path where they are emulated
+// (FENJIE_IFMA_EMULATED), whose portable intrinsics keep every vector in
+// memory (a round of sixteen 63-bit lanes alone takes over a megabyte
+// there): the bound is that of the lanes' own instructions.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FENJIE_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define FENJIE_TEST_ASAN 1
+#endif
+
+constexpr std::size_t promised_stack = 64 * 1024;
+
+// Runs fn on a thread whose stack is promised_stack bytes, and returns
+// how many of them it touched (the thread's own start counted), or
+// nullopt where this platform cannot make such a thread.
+template <typename Fn>
+std::optional<std::size_t> on_small_stack(Fn fn) {
+#if defined(__unix__) || defined(__APPLE__)
+    constexpr std::size_t guard = std::size_t{1} << 20;
+    void* const region =
+        mmap(nullptr, guard + promised_stack, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (region == MAP_FAILED) return std::nullopt;
+    unsigned char* const stack = static_cast<unsigned char*>(region) + guard;
+    if (mprotect(stack, promised_stack, PROT_READ | PROT_WRITE) != 0) return std::nullopt;
+    std::memset(stack, 0xa5, promised_stack);  // what a byte untouched still holds
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstack(&attr, stack, promised_stack);
+    pthread_t thread;
+    auto run = [](void* f) -> void* {
+        (*static_cast<Fn*>(f))();
+        return nullptr;
+    };
+    const bool started = pthread_create(&thread, &attr, run, &fn) == 0;
+    pthread_attr_destroy(&attr);
+    if (started) pthread_join(thread, nullptr);
+    std::size_t untouched = 0;
+    while (untouched < promised_stack && stack[untouched] == 0xa5) ++untouched;
+    munmap(region, guard + promised_stack);
+    if (!started) return std::nullopt;
+    return promised_stack - untouched;
+#else
+    (void)fn;
+    return std::nullopt;
+#endif
+}
+
+TEST_P(Engine, RunsInSixtyFourKiBOfStack) {
+#if defined(FENJIE_TEST_ASAN)
+    GTEST_SKIP() << "AddressSanitizer's redzones and frames: the bound is the plain engine's";
+#elif !defined(__OPTIMIZE__)
+    GTEST_SKIP() << "a build without optimisation: the bound is the optimised engine's";
+#else
+#if defined(FENJIE_IFMA_EMULATED)
+    if (GetParam() == fenjie::code_path::avx512_ifma)
+        GTEST_SKIP() << "the lanes emulated keep their vectors in memory: the bound is the native "
+                        "lanes'";
+#endif
+    std::mt19937_64 g(64);
+    std::vector<u64> batch;
+    for (const int bits : {63, 63, 63, 62, 61, 60, 58, 56, 54, 53, 52, 50, 48, 45, 42, 40})
+        for (const u64 n : fenjie_test::balanced_semiprimes(bits, bits == 63 ? 120 : 40, g))
+            batch.push_back(n);
+    const std::vector<u64> small = fenjie_test::primes_above(fenjie::trial_bound, 6);
+    for (std::size_t k = 0; k + 2 < small.size(); ++k)
+        batch.push_back(small[k] * small[k + 1] * small[k + 2]);
+    for (const u64 n : fenjie_test::balanced_semiprimes(64, 8, g)) batch.push_back(n);
+    for (u64 n = ~u64{0}; batch.size() < 1024; n -= 2) batch.push_back(n);
+    std::shuffle(batch.begin(), batch.end(), g);
+    const std::vector<u64> alone = {batch[0],
+                                    fenjie_test::balanced_semiprimes(63, 1, g)[0],
+                                    fenjie_test::balanced_semiprimes(52, 1, g)[0],
+                                    fenjie_test::balanced_semiprimes(64, 1, g)[0],
+                                    small[0] * small[1] * small[2],
+                                    18446744073709551557u};
+
+    std::vector<factorization> many(batch.size()), one(alone.size());
+    const auto used = on_small_stack([&] {
+        factorize_many(batch.data(), batch.size(), many.data());
+        for (std::size_t i = 0; i < alone.size(); ++i) one[i] = factorize(alone[i]);
+    });
+    if (!used) GTEST_SKIP() << "no thread of a chosen stack on this platform";
+    std::cout << "[ stack    ] " << *used << " of " << promised_stack << " bytes touched\n";
+
+    std::vector<factorization> expected(batch.size());
+    factorize_many(batch.data(), batch.size(), expected.data());
+    for (std::size_t i = 0; i < batch.size(); ++i)
+        ASSERT_EQ(as_vector(many[i]), as_vector(expected[i])) << "factorize_many, " << batch[i];
+    for (std::size_t i = 0; i < alone.size(); ++i)
+        EXPECT_EQ(as_vector(one[i]), as_vector(factorize(alone[i])))
+            << "factorize(" << alone[i] << ")";
+#endif
 }
 
 }  // namespace

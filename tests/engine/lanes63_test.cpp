@@ -318,15 +318,14 @@ TEST_F(WideLanes, TryGivesProperDivisorsOrOne) {
     using fenjie::plan_for;
     rng g(7);
     std::vector<u64> n;
-    std::vector<fenjie::setting63> setting;
-    for (int i = 0; i < 40; ++i) {
-        const int bits = 53 + i % 11;
-        n.push_back(rough_composite(g, bits));
-        setting.push_back({bits < 58 ? &plan_for<100, 5000> : &plan_for<200, 10000>,
-                           bits == 53 ? nullptr : &plan_for<50, 2500>});
-    }
+    for (int i = 0; i < 40; ++i) n.push_back(rough_composite(g, 53 + i % 11));
+    const fenjie::setting63_of setting = [](u64 number) -> fenjie::setting63 {
+        const int bits = static_cast<int>(std::bit_width(number));
+        return {bits < 58 ? &plan_for<100, 5000> : &plan_for<200, 10000>,
+                bits == 53 ? nullptr : &plan_for<50, 2500>};
+    };
     std::vector<u64> d(n.size());
-    fenjie::ecm63_try<16>(setting.data(), n.data(), d.data(), static_cast<int>(n.size()), 400, 0);
+    fenjie::ecm63_try<16>(setting, n.data(), d.data(), static_cast<int>(n.size()), 400, 0);
     for (std::size_t i = 0; i < n.size(); ++i) {
         EXPECT_TRUE(d[i] > 1 && d[i] < n[i] && n[i] % d[i] == 0) << n[i] << ": " << d[i];
     }
@@ -334,11 +333,13 @@ TEST_F(WideLanes, TryGivesProperDivisorsOrOne) {
     // with room for one round only it may be left at 1; with room for
     // many, after skipping ten, it is split.
     const u64 hard = 8824013369279329633u;
-    const fenjie::setting63 one{&plan_for<200, 10000>, &plan_for<50, 2500>};
+    const fenjie::setting63_of one = [](u64) -> fenjie::setting63 {
+        return {&plan_for<200, 10000>, &plan_for<50, 2500>};
+    };
     u64 found = 0;
-    fenjie::ecm63_try<8>(&one, &hard, &found, 1, 11, 10);
+    fenjie::ecm63_try<8>(one, &hard, &found, 1, 11, 10);
     EXPECT_TRUE(found == 1 || (found > 1 && found < hard && hard % found == 0)) << found;
-    fenjie::ecm63_try<16>(&one, &hard, &found, 1, 400, 10);
+    fenjie::ecm63_try<16>(one, &hard, &found, 1, 400, 10);
     EXPECT_TRUE(found > 1 && found < hard && hard % found == 0) << found;
 }
 

@@ -40,6 +40,16 @@ constexpr residues baby_residues() {
 }
 inline constexpr residues baby = baby_residues();
 
+// A stage-2 pair, giant i (1 <= i <= most_giants) with the baby of index
+// j (j < babies), as one 16-bit entry of a plan's pairs: i * 32 + j.  The
+// one place that writes the code and the one that reads it.
+static_assert(babies <= 32, "a baby's index fits in the code's five low bits");
+constexpr std::uint16_t pair_code(int giant, int baby_index) {
+    return static_cast<std::uint16_t>(giant * 32 + baby_index);
+}
+constexpr int pair_giant(std::uint16_t pair) { return pair >> 5; }
+constexpr int pair_baby(std::uint16_t pair) { return pair & 31; }
+
 // The number of steps of the careful stage 1 for bound b1: the factors of
 // its scalar one prime at a time, then the doublings (every power of every
 // prime up to b1, 2 included).
@@ -92,7 +102,7 @@ struct ecm_plan {
 //
 // Stage 2 covers every prime q in (B1, B2].  Above wheel/2 each is
 // i*wheel + j or i*wheel - j; `pairs` lists each needed (i, j) once (one
-// pair covers both of its primes), as i * 32 + (index of j).  Below
+// pair covers both of its primes), as ecm_detail::pair_code(i, index of j).  Below
 // wheel/2 the primes are babies themselves: if qP is the zero point mod p,
 // the baby qP has Z = 0 mod p, and the inversion that scales the babies
 // reveals p.  (Putting those primes into k instead, as a first version
@@ -173,7 +183,7 @@ struct ecm_tables {
         for (int i = 1; i <= giants; ++i)
             for (int j = 0; j < ecm_detail::babies; ++j)
                 if (needed(i, j)) {
-                    t.pairs[count++] = static_cast<std::uint16_t>(i * 32 + j);
+                    t.pairs[count++] = ecm_detail::pair_code(i, j);
                     t.babies_of[i] |= std::uint32_t{1} << j;
                 }
         return t;

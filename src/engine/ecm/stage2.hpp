@@ -9,7 +9,8 @@
 // without its inverse) that is p | X_G - X_j: one product per pair of the
 // plan (ecm/plan.hpp) into the accumulators, and one gcd at the end.
 //
-// The steps, in order: baby_steps and giant_steps compute the points,
+// The steps, in order: stage2_chain (ecm/stage2_chains.hpp, shared with
+// the lanes) computes the points,
 // scale_to_common_z scales them, pair_gcd multiplies the pairs together.  A
 // careful run (ecm/ecm.hpp) checks the points' Z with first_shared_z before the
 // scaling and takes the pairs with first_pair_gcd instead, so that
@@ -72,49 +73,26 @@ template <typename Ops, std::size_t L>
     return r;
 }
 
-// Writes the babies jP, for every baby residue j (baby.j[k] at pt[k]), and
-// returns the first giant, wheel * P.
-//
-// All the babies are prime to 6, so they are among the multiples jP with
-// j = 1, 5, 7, 11, 13, ... below wheel/2 (35 of them; the c-th is
-// j = 3c + 1 rounded to odd, and c = j/3).  Each is the one two places
-// back plus 6P, with the one four places back as difference: two chains
-// that do not wait for each other, which the processor overlaps.
+// The L curves a24 modulo n as the chains of ecm/stage2_chains.hpp take a
+// curve: each step for every curve.
 template <typename Ops, std::size_t L>
-[[gnu::always_inline]] inline points_of<L>
-baby_steps(const points_of<L>& p, const values_of<L>& a24, const montgomery& m, points_of<L>* pt) {
-    constexpr int multiples = wheel / 2 / 3;  // 35
-    const points_of<L> p2 = xdbl_each<Ops, L>(p, a24, m);
-    const points_of<L> p3 = xadd_each<Ops, L>(p2, p, p, m);
-    const points_of<L> p6 = xdbl_each<Ops, L>(p3, a24, m);
-    points_of<L> mult[multiples];
-    mult[0] = p;
-    mult[1] = xadd_each<Ops, L>(p3, p2, p, m);             // 5P
-    mult[2] = xadd_each<Ops, L>(mult[0], p6, mult[1], m);  // 7P = P + 6P, difference -5P
-    mult[3] = xadd_each<Ops, L>(mult[1], p6, mult[0], m);  // 11P = 5P + 6P, difference -P
-    for (int c = 4; c < multiples; ++c)
-        mult[c] = xadd_each<Ops, L>(mult[c - 2], p6, mult[c - 4], m);
-    for (int k = 0; k < babies; ++k) pt[k] = mult[baby.j[k] / 3];
-    // wheel * P = 2 (105 P), and 105P = 103P + 2P with difference 101P.
-    return xdbl_each<Ops, L>(xadd_each<Ops, L>(mult[multiples - 1], p2, mult[multiples - 2], m),
-                             a24, m);
-}
+struct lockstep_curves {
+    const values_of<L>& a24;
+    const montgomery& m;
 
-// Precondition: count >= 1.  Writes the giants i*G, G = g1, for
-// i = 1..count into giant[1..count]: each the one two places back plus 2G,
-// the one four back the difference, in two chains again.
-template <typename Ops, std::size_t L>
-[[gnu::always_inline]] inline void giant_steps(const points_of<L>& g1, const values_of<L>& a24,
-                                               const montgomery& m, int count,
-                                               points_of<L>* giant) {
-    giant[1] = g1;
-    const points_of<L> g2 = xdbl_each<Ops, L>(g1, a24, m);
-    if (count >= 2) giant[2] = g2;
-    if (count >= 3) giant[3] = xadd_each<Ops, L>(g2, g1, g1, m);
-    if (count >= 4) giant[4] = xdbl_each<Ops, L>(g2, a24, m);
-    for (int i = 5; i <= count; ++i)
-        giant[i] = xadd_each<Ops, L>(giant[i - 2], g2, giant[i - 4], m);
-}
+    [[gnu::always_inline]] points_of<L> dbl(const points_of<L>& p) const {
+        return xdbl_each<Ops, L>(p, a24, m);
+    }
+    [[gnu::always_inline]] points_of<L> add(const points_of<L>& p, const points_of<L>& q,
+                                            const points_of<L>& d) const {
+        return xadd_each<Ops, L>(p, q, d, m);
+    }
+};
+
+// stage2_chain, plain.
+#define FENJIE_CHAIN [[gnu::always_inline]] inline
+#include "ecm/stage2_chains.hpp"
+#undef FENJIE_CHAIN
 
 // Precondition: 1 <= count <= points_most.  Returns 1 when the product of
 // every pt[k].z, k < count, is a unit mod n; otherwise the gcd with n of the first of the running
@@ -184,7 +162,7 @@ template <typename Ops, std::size_t L>
 [[gnu::always_inline]] inline std::uint64_t pair_term(const values_of<L>* x, std::uint16_t pair,
                                                       std::size_t c, const montgomery& m) {
     const values_of<L>* const gx = x + babies - 1;  // gx[i]: giant i
-    return Ops::sub(gx[pair >> 5][c], x[pair & 31][c], m);
+    return Ops::sub(gx[pair_giant(pair)][c], x[pair_baby(pair)][c], m);
 }
 
 // Returns, for each curve, z times the product of every pair's term, a
@@ -257,8 +235,7 @@ first_pair_gcd(const ecm_plan& plan, const values_of<1>* x, const montgomery& m)
 template <typename Ops, std::size_t L>
 [[gnu::noinline]] void stage2_points(const points_of<L>& p, const values_of<L>& a24,
                                      const montgomery& m, int giants, points_of<L>* pt) {
-    const points_of<L> giant1 = baby_steps<Ops, L>(p, a24, m, pt);
-    giant_steps<Ops, L>(giant1, a24, m, giants, pt + babies - 1);
+    stage2_chain(p, lockstep_curves<Ops, L>{a24, m}, giants, pt);
 }
 
 }  // namespace ecm_detail

@@ -97,25 +97,35 @@ std::uint64_t hart(std::uint64_t n, int steps);
 // 1 <= count <= most_numbers; each n[i] odd composite below 2^52 with no
 // prime factor below trial_bound.  Sets d[i] to a divisor of n[i],
 // 1 < d[i] < n[i], for every i, from the curves of the plan, rho after
-// `curves` curves.
+// `curves` curves.  d may be n.
 void ecm_split52(int width, const ecm_plan& plan, const std::uint64_t* n, std::uint64_t* d,
                  int count, int curves);
 
 // What a number runs in the 63-bit lanes: the curves of `plan`, after one
-// of `first` unless that is null.
+// of `first` unless that is null; chosen by the caller for each number
+// from the number alone (setting63_of), so that a batch keeps no table of
+// settings.
 struct setting63 {
     const ecm_plan* plan;
     const ecm_plan* first;
 };
+using setting63_of = setting63 (*)(std::uint64_t n);
 
 // The elliptic-curve method from 2^52 to 2^63 (lanes/ifma/ecm63.hpp,
 // ecm63_try).  Precondition: Width 8 or 16; 1 <= count <= most_numbers;
 // each n[i] odd composite from 2^52 to below 2^63 with no prime factor
 // below trial_bound; 0 <= skip <= curves.  Sets d[i] to a divisor of n[i],
 // 1 < d[i] < n[i], or to 1 when its first `curves` curves (the cheap first
-// one counted) less the `skip` already tried found none.
-void ecm_try63(int width, const setting63* setting, const std::uint64_t* n, std::uint64_t* d,
+// one counted) in the setting setting_of(n[i]), less the `skip` already
+// tried, found none.  d may be n.
+void ecm_try63(int width, setting63_of setting_of, const std::uint64_t* n, std::uint64_t* d,
                int count, int curves, int skip);
+
+// ecm_try63(16, setting_of, n, d, count, curves, 0), and then d[i] from
+// rho for each n[i] it left at 1: a divisor, 1 < d[i] < n[i], for every i.
+// d may be n.
+void ecm_split63(setting63_of setting_of, const std::uint64_t* n, std::uint64_t* d, int count,
+                 int curves);
 
 // Stage 2's product of pairs for a scalar curve, eight products at a time
 // (lanes/ifma/pair_product.cpp): a pair_product_fn (ecm/stage2.hpp) that
@@ -146,10 +156,13 @@ inline std::uint64_t hart(std::uint64_t, int) {
 inline void ecm_split52(int, const ecm_plan&, const std::uint64_t*, std::uint64_t*, int, int) {
     FENJIE_EXPECTS(compiled);
 }
-inline void ecm_try63(int, const setting63*, const std::uint64_t*, std::uint64_t* d, int count, int,
+inline void ecm_try63(int, setting63_of, const std::uint64_t*, std::uint64_t* d, int count, int,
                       int) {
     FENJIE_EXPECTS(compiled);
     for (int i = 0; i < count; ++i) d[i] = 1;
+}
+inline void ecm_split63(setting63_of, const std::uint64_t*, std::uint64_t*, int, int) {
+    FENJIE_EXPECTS(compiled);
 }
 inline std::uint64_t pair_product(const ecm_plan&, const std::uint64_t*, std::size_t, std::uint64_t,
                                   const montgomery&) {

@@ -1,6 +1,7 @@
 // split(): which method, and which bounds, for a composite of each size.
 #include "split/split.hpp"
 
+#include <algorithm>
 #include <bit>
 
 #include "ecm/compiled.hpp"
@@ -154,6 +155,9 @@ std::uint64_t split_alone_in_lanes(std::uint64_t n, int bits) {
 // (bench/lanes, one number at a time, the balanced and the uniform rows).
 // In a batch the cheap curves run side by side in the lanes, and stay.
 constexpr int scalar_alone(int bits) { return bits <= 62 ? 15 : 7; }
+ifma::setting63 alone_setting(std::uint64_t n) {
+    return {&plan_of(static_cast<int>(std::bit_width(n))), nullptr};
+}
 std::uint64_t split_alone_in_lanes63(std::uint64_t n, int bits) {
     const ecm_plan& plan = plan_of(bits);
     const montgomery m = mont_setup(n);
@@ -163,9 +167,8 @@ std::uint64_t split_alone_in_lanes63(std::uint64_t n, int bits) {
         return ecm_try<Ops>(m, sequence, plan, scalar, nullptr, &ifma::pair_product);
     });
     if (d != 1) return d;
-    const ifma::setting63 setting{&plan, nullptr};
-    ifma::ecm_try63(8, &setting, &n, &d, 1, scalar + 8, scalar);
-    if (d == 1) ifma::ecm_try63(16, &setting, &n, &d, 1, curves_before_rho, scalar + 8);
+    ifma::ecm_try63(8, alone_setting, &n, &d, 1, scalar + 8, scalar);
+    if (d == 1) ifma::ecm_try63(16, alone_setting, &n, &d, 1, curves_before_rho, scalar + 8);
     return d != 1 ? d : pollard_brent<exact_ops>(n);
 }
 
@@ -184,52 +187,51 @@ bool splits_in_batch(std::uint64_t n) {
     return ifma::in_use() && bits >= batch_from_bits && n < lanes::limit63;
 }
 
+// The batch's classes (split_many): four settings below 2^52, whose
+// numbers run in the 52-bit lanes one class at a time, sixteen at once,
+// which beat eight on balanced products of 36 to 52 bits (bench/lanes);
+// then one class a size from 53 to 63 bits, all of which run together
+// in the 63-bit lanes, in order of size (ecm_try63: each round takes the
+// largest setting of its numbers, so that numbers in order of size share
+// rounds with numbers of their own setting).
+namespace {
+constexpr int classes52 = 4;
+constexpr int limit_bits52[classes52] = {43, 46, 51, 52};
+ifma::setting63 batch_setting(std::uint64_t n) {
+    const int bits = static_cast<int>(std::bit_width(n));
+    return {&plan_of(bits), first_curve(bits)};
+}
+}  // namespace
+
+int batch_class(std::uint64_t n) {
+    const int bits = static_cast<int>(std::bit_width(n));
+    if (bits > 52) return classes52 + bits - 53;
+    int k = 0;
+    while (bits > limit_bits52[k]) ++k;
+    return k;
+}
+
 void split_many(const std::uint64_t* n, std::uint64_t* d, int count) {
     if (!ifma::in_use()) {
         for (int i = 0; i < count; ++i) d[i] = split(n[i]);
         return;
     }
-    // By setting: each run of the lanes takes the numbers of one, sixteen
-    // at a time, which beat eight on balanced products of 36 to 52 bits
-    // (bench/lanes).
-    constexpr int classes = 4;
-    constexpr int limit_bits[classes] = {43, 46, 51, 52};
-    for (int k = 0; k < classes; ++k) {
-        std::uint64_t group[ifma::most_numbers] = {}, divisor[ifma::most_numbers] = {};
-        int where[ifma::most_numbers] = {};
-        int size = 0;
-        const int low = k == 0 ? 0 : limit_bits[k - 1];
-        auto run = [&] {
-            if (size == 0) return;
-            ifma::ecm_split52(16, batch_plan(limit_bits[k]), group, divisor, size,
+    for (int i = 1; i < count; ++i) FENJIE_EXPECTS(batch_class(n[i - 1]) <= batch_class(n[i]));
+    int from = 0;
+    for (int k = 0; k < classes52; ++k) {
+        int end = from;
+        while (end < count && batch_class(n[end]) == k) ++end;
+        for (int lo = from; lo < end; lo += ifma::most_numbers) {
+            const int size = std::min(end - lo, ifma::most_numbers);
+            ifma::ecm_split52(16, batch_plan(limit_bits52[k]), n + lo, d + lo, size,
                               curves_before_rho);
-            for (int j = 0; j < size; ++j) d[where[j]] = divisor[j];
-            size = 0;
-        };
-        for (int i = 0; i < count; ++i) {
-            const int bits = static_cast<int>(std::bit_width(n[i]));
-            if (bits <= low || bits > limit_bits[k]) continue;
-            group[size] = n[i];
-            where[size++] = i;
-            if (size == ifma::most_numbers) run();
         }
-        run();
+        from = end;
     }
-    // From 2^52, in the 63-bit lanes, all together in order of size.
-    std::uint64_t group[ifma::most_numbers], divisor[ifma::most_numbers];
-    ifma::setting63 setting[ifma::most_numbers];
-    int where[ifma::most_numbers];
-    int size = 0;
-    for (int bits = 53; bits <= 63; ++bits)
-        for (int i = 0; i < count; ++i) {
-            if (static_cast<int>(std::bit_width(n[i])) != bits) continue;
-            group[size] = n[i];
-            setting[size] = {&plan_of(bits), first_curve(bits)};
-            where[size++] = i;
-        }
-    if (size > 0) ifma::ecm_try63(16, setting, group, divisor, size, curves_before_rho, 0);
-    for (int j = 0; j < size; ++j)
-        d[where[j]] = divisor[j] != 1 ? divisor[j] : pollard_brent<exact_ops>(group[j]);
+    // From 2^52, in the 63-bit lanes, all together in order of size; rho
+    // for what their curves leave.
+    if (from < count)
+        ifma::ecm_split63(batch_setting, n + from, d + from, count - from, curves_before_rho);
 }
 
 std::uint64_t split(std::uint64_t n) {

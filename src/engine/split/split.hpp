@@ -20,9 +20,17 @@ inline constexpr int curves_before_rho = 400;
 // lanes split numbers of its size better together than one at a time.
 bool splits_in_batch(std::uint64_t n);
 
-// Precondition: each n[i] as for split(), and splits_in_batch(n[i]).
+// Precondition as for splits_in_batch, and true there.  The class of n in
+// a batch, from 0 below batch_classes: the numbers of one class run side
+// by side in the lanes.
+inline constexpr int batch_classes = 4 + 11;
+int batch_class(std::uint64_t n);
+
+// Precondition: each n[i] as for split(), and splits_in_batch(n[i]), in
+// order of their batch_class; count <= 1024 (a batch of factorize_many).
 // Sets d[i] to a divisor of n[i], 1 < d[i] < n[i], for every i < count, the
-// numbers of each size side by side in the lanes.
+// numbers of each class side by side in the lanes, in the order given (on
+// which the curves each runs depend).  d may be n.
 void split_many(const std::uint64_t* n, std::uint64_t* d, int count);
 
 }  // namespace fenjie

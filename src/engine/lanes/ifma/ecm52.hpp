@@ -20,7 +20,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "arithmetic/montgomery.hpp"
 #include "ecm/curves.hpp"
@@ -62,49 +61,16 @@ template <int Width>
 void ecm_lanes(const ecm_plan& plan, const lane_curves& c, std::uint64_t* stage1_z,
                std::uint64_t* stage2_product, std::uint64_t* shared);
 
-// A curve in the lanes that finds every factor of n at once is taken as a
-// failure the first times: a lane's next curve, a sixteenth of a round in a batch (a
-// quarter or an eighth for a number alone), costs much less than the
-// scalar careful run that would separate them, and usually finds one
-// factor alone.  Only the numbers whose curves keep finding everything (a
-// product of primes whose curves' orders are all smooth) get the careful
-// run, from this many such curves on (bench/lanes).
-inline constexpr int careful_after = 3;
-
-// The most numbers ecm_split_lanes takes at once.  Each Width the engine
-// uses is compiled in an ecm_lanes_*.cpp file of its own; a test that needs
-// others includes lanes/ifma/ecm52_definitions.hpp.
-inline constexpr int max_lane_group = ifma::most_numbers;
-
-// What the lanes keep of each number of a batch while its curves run.
-struct lane_numbers {
-    montgomery m[max_lane_group];
-    std::optional<curve_sequence> sequence[max_lane_group];
-    int tried[max_lane_group];  // curves run
-    int whole[max_lane_group];  // curves that found every factor at once
-    bool done[max_lane_group];
-
-    // Number i is n (odd), with the sequence of its seed and table_count
-    // table curves (curve_sequence), the first `skip` curves run already.
-    void start(int i, std::uint64_t n, int table_count, int skip) {
-        m[i] = mont_setup(n);
-        sequence[i].emplace(m[i], curve_seed(n), table_count);
-        for (int k = 0; k < skip; ++k) (void)sequence[i]->next_fractions();
-        tried[i] = skip;
-        whole[i] = 0;
-        done[i] = false;
-    }
-};
-
-// Precondition: as for ecm_lanes; 1 <= count <= max_lane_group; each n[i]
+// Precondition: as for ecm_lanes; 1 <= count <= ifma::most_numbers; each n[i]
 // odd composite below 2^52 with no prime factor below trial_bound.  Sets
 // d[i] to a divisor of n[i], 1 < d[i] < n[i], for every i: what
 // ecm_split<lazy_ops> (ecm/ecm.hpp) does with the plan for each, with the curves of
 // each number's own sequence run in the lanes.  Each round gives the
 // Width lanes to the first numbers still unsplit, one curve each; with
 // fewer left, they share the lanes, each taking its next curves in turn,
-// so that one number alone runs Width of its curves at once.  A number
-// that has run `curves` curves is split by rho instead.
+// so that one number alone runs Width of its curves at once
+// (lanes/ifma/schedule.hpp).  A number that has run `curves` curves is
+// split by rho instead.  d may be n.
 //
 // Width is the lanes a round runs: 16 (two registers of eight, which the
 // processor overlaps), 8, or 4 (half the cost of 8 on processors that

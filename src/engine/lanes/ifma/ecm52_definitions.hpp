@@ -8,6 +8,7 @@
 
 #include "ecm/compiled.hpp"
 #include "lanes/ifma/arithmetic52.hpp"
+#include "lanes/ifma/schedule.hpp"
 #include "lanes/ifma/stages.hpp"
 
 #if defined(FENJIE_IFMA_LANES)
@@ -116,64 +117,54 @@ void ecm_lanes(const ecm_plan& plan, const lane_curves& c, std::uint64_t* stage1
 // table small.
 constexpr int lane_table_curves = 4;
 
+namespace lane_detail {
+
+// The pieces of the rounds (lanes/ifma/schedule.hpp) for the 52-bit
+// lanes: every number in the one plan, its curves as fractions.
+template <int Width>
+struct rounds52 {
+    const ecm_plan& plan;
+    lane_curves c{};
+    curve_fractions f[lanes::most]{};
+    std::uint64_t stage1_z[lanes::most]{}, stage2_product[lanes::most]{}, shared[lanes::most]{};
+
+    int table_curves(int) const { return lane_table_curves; }
+    int begin_round(const int*, int) const { return Width; }
+    void set_lanes(lane_slot* const* slot, int width, int) {
+        for (int lane = 0; lane < width; ++lane) {
+            f[lane] = slot[lane]->sequence->next_fractions();
+            set_lane(c, lane, slot[lane]->m, f[lane]);
+        }
+    }
+    void run(int) { ecm_lanes<Width>(plan, c, stage1_z, stage2_product, shared); }
+    // One gcd when the curve found nothing, the usual case.  When it found
+    // every factor, stage 1 alone may have found only some, as the scalar
+    // curves see it.
+    std::uint64_t found(int lane, const montgomery& m) const {
+        std::uint64_t g = shared[lane];
+        if (g == m.n) {
+            g = gcd(stage1_z[lane], m.n);
+            if (g == 1) g = gcd(stage2_product[lane], m.n);
+        }
+        return g;
+    }
+    bool rerun(int) const { return true; }
+    // Every factor at once, again: the scalar careful run separates them.
+    std::uint64_t careful(int lane, const montgomery& m) const {
+        const curve_start s = start_from_fractions(f[lane], m);
+        return s.g != 1 ? s.g : ecm_stages<lazy_ops, true>(m, plan, s.a24, s.x);
+    }
+    std::uint64_t give_up(std::uint64_t n) const { return pollard_brent<lazy_ops>(n); }
+};
+
+}  // namespace lane_detail
+
 template <int Width>
 void ecm_split_lanes(const ecm_plan& plan, const std::uint64_t* n, std::uint64_t* d, int count,
                      int curves) {
-    constexpr int width = Width;
-    lane_numbers state;
-    for (int i = 0; i < count; ++i) state.start(i, n[i], lane_table_curves, 0);
-    int left = count;
-    int first = 0;  // every number before it is done
-    lane_curves c;
-    curve_fractions f[lanes::most];
-    int owner[lanes::most];
-    while (left > 0) {
-        // The first `width` numbers still unsplit, or all of them, in turn.
-        int active[lanes::most] = {};
-        int a = 0;
-        while (state.done[first]) ++first;
-        for (int i = first; i < count && a < width; ++i)
-            if (!state.done[i]) active[a++] = i;
-        for (int lane = 0; lane < width; ++lane) {
-            const int i = active[lane % a];
-            owner[lane] = i;
-            f[lane] = state.sequence[i]->next_fractions();
-            set_lane(c, lane, state.m[i], f[lane]);
-        }
-        std::uint64_t stage1_z[lanes::most], stage2_product[lanes::most], shared[lanes::most];
-        ecm_lanes<Width>(plan, c, stage1_z, stage2_product, shared);
-        for (int lane = 0; lane < width; ++lane) {
-            const int i = owner[lane];
-            if (state.done[i]) continue;  // split by an earlier lane of this round
-            ++state.tried[i];
-            // One gcd when the curve found nothing, the usual case.  When
-            // it found every factor, stage 1 alone may have found only
-            // some, as the scalar curves see it.
-            std::uint64_t g = shared[lane];
-            if (g == n[i]) {
-                g = gcd(stage1_z[lane], n[i]);
-                if (g == 1) g = gcd(stage2_product[lane], n[i]);
-            }
-            if (g == n[i] && ++state.whole[i] >= careful_after) {
-                // Every factor at once, again: the scalar careful run
-                // separates them.
-                const curve_start s = start_from_fractions(f[lane], state.m[i]);
-                g = s.g != 1 ? s.g : ecm_stages<lazy_ops, true>(state.m[i], plan, s.a24, s.x);
-            }
-            if (g != 1 && g != n[i]) {
-                d[i] = g;
-                state.done[i] = true;
-                --left;
-            }
-        }
-        for (int k = 0; k < a; ++k) {
-            const int i = active[k];
-            if (state.done[i] || state.tried[i] < curves) continue;
-            d[i] = pollard_brent<lazy_ops>(n[i]);
-            state.done[i] = true;
-            --left;
-        }
-    }
+    lane_detail::rounds52<Width> kind{plan};
+    lane_rounds<Width, lane_detail::rounds52<Width>> rounds(kind, n, d, count, 0);
+    rounds.until_done(curves);
 }
 
 }  // namespace fenjie

@@ -7,7 +7,7 @@
 #if defined(FENJIE_IFMA_LANES)
 
 #include "ecm/compiled.hpp"
-#include "lanes/ifma/ecm52.hpp"
+#include "lanes/ifma/schedule.hpp"
 
 namespace fenjie {
 namespace detail63 {
@@ -30,90 +30,106 @@ void ecm63_lanes(const ecm_plan& plan, const curves63& c, std::uint64_t* found) 
     detail63::run63<lanes::of_width<Width>>(plan, c, found);
 }
 
+namespace detail63 {
+
+// The pieces of the rounds (lanes/ifma/schedule.hpp) for the 63-bit
+// lanes: each round in the largest of the plans its numbers take (their
+// cheap first plans in the first rounds), its curves' starts made by the
+// scalar code.
 template <int Width>
-void ecm63_try(const setting63* setting, const std::uint64_t* n, std::uint64_t* d, int count,
-               int curves, int skip) {
-    lane_numbers state;
-    for (int i = 0; i < count; ++i) state.start(i, n[i], table_curves_for(setting[i].first), skip);
-    int left = count;
-    curves63 c;
-    curve_start s[lanes::most];
-    int owner[lanes::most];
-    // One round: lane k runs the next curve of number active[k % a], in the
-    // largest of the plans `plan_of` gives the numbers.
-    auto round = [&](const int* active, int a, auto plan_of) {
-        const ecm_plan* p = plan_of(active[0]);
+struct rounds63 {
+    setting63_of setting_of;
+    const std::uint64_t* n;
+    int count;
+    bool rho;            // whether a number that ran out of curves takes rho, or 1
+    bool cheap = false;  // the rounds of the cheap first curves
+    const ecm_plan* plan = nullptr;
+    curves63 c{};
+    curve_start s[lanes::most]{};
+    std::uint64_t found_in[lanes::most]{};
+
+    const ecm_plan* plan_of(int i) const {
+        const setting63 setting = setting_of(n[i]);
+        return cheap ? setting.first : setting.plan;
+    }
+    int table_curves(int i) const { return table_curves_for(setting_of(n[i]).first); }
+    int begin_round(const int* active, int a) {
+        plan = plan_of(active[0]);
         for (int k = 1; k < a; ++k)
-            if (plan_of(active[k])->b1 > p->b1) p = plan_of(active[k]);
+            if (plan_of(active[k])->b1 > plan->b1) plan = plan_of(active[k]);
         const bool narrow = Width == 16 && count > 1 && a <= narrow_up_to;
-        const int width = narrow ? Width / 2 : Width;
+        return narrow ? Width / 2 : Width;
+    }
+    void set_lanes(lane_slot* const* slot, int width, int a) {
         // One number in every lane: one inverse for its starts.
-        if (a == 1) state.sequence[active[0]]->next(s, width);
+        if (a == 1) slot[0]->sequence->next(s, width);
         for (int lane = 0; lane < width; ++lane) {
-            const int i = active[lane % a];
-            owner[lane] = i;
-            if (a > 1) s[lane] = state.sequence[i]->next();
+            if (a > 1) s[lane] = slot[lane]->sequence->next();
             // A start whose inverse does not exist is its own answer; its
             // lane runs on zeros, and its result is not read.
-            set_lane63(c, lane, state.m[i], s[lane].g == 1 ? s[lane] : curve_start{0, 0, 1});
+            set_lane63(c, lane, slot[lane]->m, s[lane].g == 1 ? s[lane] : curve_start{0, 0, 1});
         }
-        std::uint64_t found[lanes::most];
+    }
+    void run(int width) {
         if (width == 16)
-            ecm63_lanes<16>(*p, c, found);
+            ecm63_lanes<16>(*plan, c, found_in);
         else
-            ecm63_lanes<8>(*p, c, found);
-        for (int lane = 0; lane < width; ++lane) {
-            const int i = owner[lane];
-            if (state.done[i]) continue;  // split by an earlier lane of this round
-            ++state.tried[i];
-            std::uint64_t g = s[lane].g != 1 ? s[lane].g : found[lane];
-            if (g == n[i] && s[lane].g == 1 && ++state.whole[i] >= careful_after)
-                g = ecm_stages<exact_ops, true>(state.m[i], *p, s[lane].a24, s[lane].x);
-            if (g != 1 && g != n[i]) {
-                d[i] = g;
-                state.done[i] = true;
-                --left;
-            }
-        }
-    };
-    int active[lanes::most] = {};
-    if (skip == 0) {  // the cheap first curves, one a number
+            ecm63_lanes<8>(*plan, c, found_in);
+    }
+    std::uint64_t found(int lane, const montgomery&) const {
+        return s[lane].g != 1 ? s[lane].g : found_in[lane];
+    }
+    bool rerun(int lane) const { return s[lane].g == 1; }
+    std::uint64_t careful(int lane, const montgomery& m) const {
+        return ecm_stages<exact_ops, true>(m, *plan, s[lane].a24, s[lane].x);
+    }
+    std::uint64_t give_up(std::uint64_t number) const {
+        return rho ? pollard_brent<exact_ops>(number) : 1;
+    }
+};
+
+}  // namespace detail63
+
+namespace {
+
+// ecm63_try, with rho for what it leaves where `rho` is set.
+template <int Width>
+void ecm63_rounds(setting63_of setting_of, const std::uint64_t* n, std::uint64_t* d, int count,
+                  int curves, int skip, bool rho) {
+    detail63::rounds63<Width> kind{setting_of, n, count, rho};
+    lane_rounds<Width, detail63::rounds63<Width>> rounds(kind, n, d, count, skip);
+    if (skip == 0) {  // the cheap first curves, one a number, Width numbers a round
+        kind.cheap = true;
+        int active[lanes::most] = {};
         int a = 0;
-        auto first_of = [&](int i) { return setting[i].first; };
         for (int i = 0; i < count; ++i) {
-            if (setting[i].first == nullptr) continue;
+            if (setting_of(n[i]).first == nullptr) continue;
             active[a++] = i;
             if (a == Width) {
-                round(active, a, first_of);
+                rounds.round(active, a);
                 a = 0;
             }
         }
-        if (a > 0) round(active, a, first_of);
+        if (a > 0) rounds.round(active, a);
+        kind.cheap = false;
     }
-    auto plan_of = [&](int i) { return setting[i].plan; };
-    int from = 0;  // every number before it is done
-    while (left > 0) {
-        int a = 0;
-        while (state.done[from]) ++from;
-        for (int i = from; i < count && a < Width; ++i)
-            if (!state.done[i]) active[a++] = i;
-        round(active, a, plan_of);
-        for (int k = 0; k < a; ++k) {
-            const int i = active[k];
-            if (state.done[i] || state.tried[i] < curves) continue;
-            d[i] = 1;
-            state.done[i] = true;
-            --left;
-        }
-    }
+    rounds.until_done(curves);
+}
+
+}  // namespace
+
+template <int Width>
+void ecm63_try(setting63_of setting_of, const std::uint64_t* n, std::uint64_t* d, int count,
+               int curves, int skip) {
+    ecm63_rounds<Width>(setting_of, n, d, count, curves, skip, false);
 }
 
 template void ecm63_lanes<16>(const ecm_plan&, const curves63&, std::uint64_t*);
 template void ecm63_lanes<8>(const ecm_plan&, const curves63&, std::uint64_t*);
-template void ecm63_try<16>(const setting63*, const std::uint64_t*, std::uint64_t*, int, int, int);
-template void ecm63_try<8>(const setting63*, const std::uint64_t*, std::uint64_t*, int, int, int);
+template void ecm63_try<16>(setting63_of, const std::uint64_t*, std::uint64_t*, int, int, int);
+template void ecm63_try<8>(setting63_of, const std::uint64_t*, std::uint64_t*, int, int, int);
 
-void ifma::ecm_try63(int width, const setting63* setting, const std::uint64_t* n, std::uint64_t* d,
+void ifma::ecm_try63(int width, setting63_of setting, const std::uint64_t* n, std::uint64_t* d,
                      int count, int curves, int skip) {
     FENJIE_EXPECTS(width == 8 || width == 16);
     FENJIE_EXPECTS(count >= 1 && count <= most_numbers);
@@ -122,6 +138,12 @@ void ifma::ecm_try63(int width, const setting63* setting, const std::uint64_t* n
         ecm63_try<16>(setting, n, d, count, curves, skip);
     else
         ecm63_try<8>(setting, n, d, count, curves, skip);
+}
+
+void ifma::ecm_split63(setting63_of setting, const std::uint64_t* n, std::uint64_t* d, int count,
+                       int curves) {
+    FENJIE_EXPECTS(count >= 1 && count <= most_numbers);
+    ecm63_rounds<16>(setting, n, d, count, curves, 0, true);
 }
 
 }  // namespace fenjie

@@ -49,21 +49,24 @@ void ecm63_lanes(const ecm_plan& plan, const curves63& c, std::uint64_t* found);
 
 // What a number runs (lanes/ifma.hpp).
 using setting63 = ifma::setting63;
+using setting63_of = ifma::setting63_of;
 
-// Precondition: as for ecm63_lanes; 1 <= count <= max_lane_group
-// (lanes/ifma/ecm52.hpp); each n[i] odd composite from 2^52 to below 2^63 with
-// no prime factor below trial_bound; 0 <= skip <= curves.  Sets d[i] to a
-// divisor of n[i], 1 < d[i] < n[i], or to 1 when none was found, for every
-// i, by the first `curves` curves that ecm_try<exact_ops> (ecm/ecm.hpp) would
-// try with setting[i] (the cheap first one counted), less the first
+// Precondition: as for ecm63_lanes; 1 <= count <= ifma::most_numbers;
+// each n[i] odd composite from 2^52 to below 2^63 with no prime factor
+// below trial_bound; 0 <= skip <= curves.  Sets d[i] to a divisor of
+// n[i], 1 < d[i] < n[i], or to 1 when none was found, for every i (d may
+// be n), by the first `curves` curves that ecm_try<exact_ops>
+// (ecm/ecm.hpp) would try with setting_of(n[i]) (the cheap first one
+// counted), less the first
 // `skip` of them, which the caller has tried already.  The cheap
 // first curves run first, the numbers side by side; then each round gives
 // the lanes to the first numbers still unsplit, one curve each, in the
 // largest of their plans (so that numbers in order of size share rounds
 // with numbers of their own setting); with fewer left, they share the
-// lanes, and a number may run a few curves more than `curves`.
+// lanes, and a number may run a few curves more than `curves`
+// (lanes/ifma/schedule.hpp).
 template <int Width>
-void ecm63_try(const setting63* setting, const std::uint64_t* n, std::uint64_t* d, int count,
+void ecm63_try(setting63_of setting_of, const std::uint64_t* n, std::uint64_t* d, int count,
                int curves, int skip);
 
 }  // namespace fenjie

@@ -10,8 +10,8 @@
 // and an arithmetic Ops over a modulus M (lanes/ifma/arithmetic52.hpp, lanes/ifma/arithmetic63.hpp)
 // for the products of stage 2.  The stages are those of ecm/stage1.hpp and
 // ecm/stage2.hpp: the same ladder, the same babies and giants by the same
-// chains, and the points scaled to one common Z as scale_to_common_z
-// scales them.
+// chains (ecm/stage2_chains.hpp, one text for both), and the points scaled
+// to one common Z as scale_to_common_z scales them.
 #pragma once
 
 #include "lanes/ifma/arithmetic52.hpp"
@@ -66,37 +66,26 @@ FENJIE_STAGE point<L> stage1(const ecm_plan& plan, point<L> p0, const Curve& c) 
     return r0;
 }
 
+// stage2_chain (ecm/stage2_chains.hpp), for the lanes' target.
+#define FENJIE_CHAIN FENJIE_STAGE
+#include "ecm/stage2_chains.hpp"
+#undef FENJIE_CHAIN
+
 // Stage 2's points from the point p that stage 1 left, as stage2_points
 // (ecm/stage2.hpp): the babies at pt[0..babies), then the giants 1..giants.
 template <typename L, typename Curve>
 FENJIE_STAGE void stage2_points(const ecm_plan& plan, point<L> p, const Curve& c, point<L>* pt) {
-    using ecm_detail::babies;
-    constexpr int multiples = ecm_detail::wheel / 2 / 3;  // 35
-    point<L> mult[multiples];
-    const point<L> p2 = c.dbl(p);
-    const point<L> p3 = c.add(p2, p, p);
-    const point<L> p6 = c.dbl(p3);
-    mult[0] = p;
-    mult[1] = c.add(p3, p2, p);
-    mult[2] = c.add(mult[0], p6, mult[1]);
-    mult[3] = c.add(mult[1], p6, mult[0]);
-    for (int k = 4; k < multiples; ++k) mult[k] = c.add(mult[k - 2], p6, mult[k - 4]);
-    for (int k = 0; k < babies; ++k) pt[k] = mult[ecm_detail::baby.j[k] / 3];
-    point<L>* const giant = pt + babies - 1;  // giant[i]: i times wheel P
-    giant[1] = c.dbl(c.add(mult[multiples - 1], p2, mult[multiples - 2]));
-    const point<L> g2 = c.dbl(giant[1]);
-    if (plan.giants >= 2) giant[2] = g2;
-    if (plan.giants >= 3) giant[3] = c.add(g2, giant[1], giant[1]);
-    if (plan.giants >= 4) giant[4] = c.dbl(g2);
-    for (int i = 5; i <= plan.giants; ++i) giant[i] = c.add(giant[i - 2], g2, giant[i - 4]);
+    stage2_chain(p, c, plan.giants, pt);
 }
 
 // The product of Z, the product of all the points' Z, and of every pair's
 // term X_G - X_j, the points scaled to that common Z with no inverse, as
 // scale_to_common_z (ecm/stage2.hpp) scales them: it shares a factor with
-// n exactly when what the scalar stage 2 tests does.
+// n exactly when what the scalar stage 2 tests does.  Each point's scaled
+// x replaces its X, which nothing reads after it: an array of the points'
+// x fewer, a tenth of a frame that a batch's stack holds at its deepest.
 template <typename L, typename Ops, typename M>
-FENJIE_STAGE typename L::vec pairs_product(const ecm_plan& plan, const point<L>* pt, const M& m) {
+FENJIE_STAGE typename L::vec pairs_product(const ecm_plan& plan, point<L>* pt, const M& m) {
     using vec = typename L::vec;
     const int points = ecm_detail::babies + plan.giants;
     vec prefix[ecm_detail::points_most];
@@ -107,21 +96,23 @@ FENJIE_STAGE typename L::vec pairs_product(const ecm_plan& plan, const point<L>*
     vec chain[2];  // chain c: Z over its product so far
     chain[last & 1] = prefix[last - 1];
     chain[(last - 1) & 1] = prefix[last];
-    vec x[ecm_detail::points_most];
     for (int k = last; k >= 2; --k) {
-        x[k] = Ops::mul(pt[k].x, Ops::mul(chain[k & 1], prefix[k - 2], m), m);
+        pt[k].x = Ops::mul(pt[k].x, Ops::mul(chain[k & 1], prefix[k - 2], m), m);
         chain[k & 1] = Ops::mul(chain[k & 1], pt[k].z, m);
     }
-    x[1] = Ops::mul(pt[1].x, chain[1], m);
-    x[0] = Ops::mul(pt[0].x, chain[0], m);
+    pt[1].x = Ops::mul(pt[1].x, chain[1], m);
+    pt[0].x = Ops::mul(pt[0].x, chain[0], m);
 
     // Four products in flight, each starting from Z.
-    const vec* const gx = x + ecm_detail::babies - 1;  // gx[i]: giant i
+    const point<L>* const giant = pt + ecm_detail::babies - 1;  // giant[i]: giant i
     const vec z_all = Ops::mul(prefix[last], prefix[last - 1], m);
     vec acc[4] = {z_all, z_all, z_all, z_all};
     const std::uint16_t* const pairs = plan.pairs;
-    for (int k = 0; k < plan.pair_count; ++k)
-        acc[k & 3] = Ops::mul(acc[k & 3], Ops::sub(gx[pairs[k] >> 5], x[pairs[k] & 31], m), m);
+    for (int k = 0; k < plan.pair_count; ++k) {
+        const vec term = Ops::sub(giant[ecm_detail::pair_giant(pairs[k])].x,
+                                  pt[ecm_detail::pair_baby(pairs[k])].x, m);
+        acc[k & 3] = Ops::mul(acc[k & 3], term, m);
+    }
     return Ops::mul(Ops::mul(acc[0], acc[1], m), Ops::mul(acc[2], acc[3], m), m);
 }
 
