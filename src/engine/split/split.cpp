@@ -74,12 +74,13 @@ const ecm_plan& plan_of(int bits) {
 }
 
 // Returns fn(Ops{}) for the scalar arithmetic Ops of the curves on a
-// number of `bits` bits, from 53: lazy below 2^60, half lazy below 2^62,
-// exact above.
+// number of `bits` bits, from 53: the cheapest that serves it, by each
+// arithmetic's own bound (lazy below 2^60, half lazy below 2^62, exact
+// above; arithmetic/montgomery.hpp).
 template <typename Fn>
 std::uint64_t in_ecm_arithmetic(int bits, Fn fn) {
-    if (bits <= 60) return fn(lazy_ops{});
-    if (bits <= 62) return fn(half_lazy_ops{});
+    if (bits <= lazy_ops::modulus_bits) return fn(lazy_ops{});
+    if (bits <= half_lazy_ops::modulus_bits) return fn(half_lazy_ops{});
     return fn(exact_ops{});
 }
 
@@ -235,6 +236,7 @@ void split_many(const std::uint64_t* n, std::uint64_t* d, int count) {
 }
 
 std::uint64_t split(std::uint64_t n) {
+    FENJIE_EXPECTS(n % 2 == 1 && n > trial_bound * trial_bound);
     const int bits = static_cast<int>(std::bit_width(n));
     constexpr int curves = curves_before_rho;
     if (bits <= 53) {
