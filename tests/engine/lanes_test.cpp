@@ -35,6 +35,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "balanced_semiprimes.hpp"
@@ -222,6 +223,78 @@ TEST_F(Lanes, EmptyBatchWritesNothing) {
     out.count = -1;
     fenjie::factorize_many(&n, 0, &out);
     EXPECT_EQ(out.count, -1);
+}
+
+// Fermat's test in the lanes (ifma::fermat_composites) against plain
+// powers: each number composite exactly where 2^(n-1) mod n is not 1.
+// Primes, which must pass, the largest the lanes take among them; the
+// pseudoprimes to base 2 below 10^4, which pass too; and seeded odd numbers
+// of every size from 2 to 52 bits, mostly composite.
+TEST_F(Lanes, FermatCompositesAgainstPlainPowers) {
+    std::vector<u64> numbers = {3,    5,    7,    9,    15,   341,  561,
+                                645,  1105, 1387, 1729, 1905, 2047, 2465,
+                                2701, 2821, 3277, 4033, 4369, 4371, 4681,
+                                5461, 6601, 7957, 8321, 8481, 8911, fenjie::lanes::low52};
+    fenjie_test::primes_below(numbers, fenjie::lanes::limit, 20);
+    rng g(52);
+    for (int bits = 2; bits <= 52; ++bits)
+        for (int k = 0; k < 16; ++k) numbers.push_back(of_bits(g, bits) | 1);
+    while (numbers.size() % fenjie::ifma::fermat_width != 0) numbers.push_back(3);
+    for (std::size_t i = 0; i < numbers.size(); i += fenjie::ifma::fermat_width) {
+        bool composite[fenjie::ifma::fermat_width];
+        fenjie::ifma::fermat_composites(&numbers[i], composite);
+        for (std::size_t k = 0; k < fenjie::ifma::fermat_width; ++k) {
+            const u64 n = numbers[i + k];
+            EXPECT_EQ(composite[k], fenjie_test::powmod(2, n - 1, n) != 1) << n << " in lane " << k;
+        }
+    }
+}
+
+// Trial division's search in the lanes (ifma::trial_scan) against plain
+// division: from group i on, the first group of eight table primes with
+// one that divides n or a first prime whose square exceeds n, or end.  For
+// each table prime p: p times the largest cofactor below 2^64 (the
+// quotient then the comparison's very limit), p^2 and p^2 - 2 (the
+// square's bound on either side), p itself, and p times the next prime of
+// the table; and seeded numbers of every size.  Each from the start, from
+// p's own group, from the group after it, and with an end before p.
+TEST_F(Lanes, TrialScanAgainstPlainDivision) {
+    using fenjie::trial_count;
+    using fenjie::trial_primes;
+    const auto plain = [](u64 n, std::size_t i, std::size_t end) {
+        for (; i < end; i += 8) {
+            if (u64{trial_primes[i].p} * trial_primes[i].p > n) return i;
+            for (std::size_t j = i; j < i + 8; ++j)
+                if (n % trial_primes[j].p == 0) return i;
+        }
+        return end;
+    };
+    struct number {
+        u64 n;
+        std::size_t group;  // the group of the table prime it was made from
+    };
+    std::vector<number> numbers;
+    for (std::size_t k = 0; k < trial_count; ++k) {
+        const u64 p = trial_primes[k].p;
+        const std::size_t group = k - k % 8;
+        for (const u64 n : {p * (UINT64_MAX / p), p * p, p * p - 2, p})
+            numbers.push_back({n, group});
+        if (k + 1 < trial_count) numbers.push_back({p * trial_primes[k + 1].p, group});
+    }
+    rng g(64);
+    for (int bits = 2; bits <= 64; ++bits)
+        for (int k = 0; k < 8; ++k) numbers.push_back({of_bits(g, bits), trial_count - 8});
+    for (const auto& [n, group] : numbers) {
+        const std::size_t after = group + 8;
+        const std::pair<std::size_t, std::size_t> ranges[] = {{0, trial_count},
+                                                              {group, trial_count},
+                                                              {after, trial_count},
+                                                              {0, group},
+                                                              {group, group}};
+        for (const auto& [i, end] : ranges)
+            EXPECT_EQ(fenjie::ifma::trial_scan(n, i, end), plain(n, i, end))
+                << n << " from " << i << " to " << end;
+    }
 }
 
 // Several threads at once, each with batches of its own (and all with
