@@ -33,17 +33,25 @@
 // The intrinsics, and the target of every function that touches the lanes.
 // Emulated (a test build), the intrinsics are portable functions of the
 // same names (tests/emulation/ifma_intrinsics.hpp) and need no target.
+//
+// FENJIE_IFMA_INLINE marks the lanes' small steps, which must melt into
+// the loops that call them (each a few instructions, whose calls would
+// cost more than they do).  Emulated, each is a loop over the lanes, and
+// forcing them all inline makes a curve's file take minutes to compile;
+// there the compiler chooses.
 #if defined(FENJIE_IFMA_EMULATED)
 #include <ifma_intrinsics.hpp>
 #define FENJIE_IFMA
+#define FENJIE_IFMA_INLINE
 #else
 #include <immintrin.h>
 #define FENJIE_IFMA gnu::target("avx512f,avx512vl,avx512dq,avx512cd,avx512ifma")
+#define FENJIE_IFMA_INLINE FENJIE_IFMA, gnu::always_inline
 #endif
 
 namespace fenjie::lanes {
 
-#define FENJIE_LANE [[FENJIE_IFMA, gnu::always_inline]] static
+#define FENJIE_LANE [[FENJIE_IFMA_INLINE]] static
 
 // Eight lanes: the instructions the arithmetic is made of.
 struct x8 {
@@ -212,8 +220,8 @@ struct modulus {
 // The moduli n[0..L::width), each odd and below 2^52, with ninv[i] =
 // n[i]^-1 mod 2^52.
 template <typename L>
-[[FENJIE_IFMA, gnu::always_inline]] inline modulus<L> load_modulus(const std::uint64_t* n,
-                                                                   const std::uint64_t* ninv) {
+[[FENJIE_IFMA_INLINE]] inline modulus<L> load_modulus(const std::uint64_t* n,
+                                                      const std::uint64_t* ninv) {
     const typename L::vec nv = L::load(n);
     return {nv, L::add(nv, nv), L::load(ninv)};
 }
@@ -293,8 +301,7 @@ inline constexpr std::uint64_t half_lazy_limit = std::uint64_t{1} << 50;
 // loop stops there whatever happens, so that a fault would show as a wrong
 // answer rather than as a hang.
 template <typename L>
-[[FENJIE_IFMA, gnu::always_inline]] inline typename L::vec gcd(typename L::vec a,
-                                                               typename L::vec b) {
+[[FENJIE_IFMA_INLINE]] inline typename L::vec gcd(typename L::vec a, typename L::vec b) {
     using vec = typename L::vec;
     const vec top = L::set1(63);
     for (int step = 0; step < 52 + 53 + 1; ++step) {

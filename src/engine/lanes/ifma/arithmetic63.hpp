@@ -24,7 +24,7 @@
 
 namespace fenjie::lanes {
 
-#define FENJIE_LANE [[FENJIE_IFMA, gnu::always_inline]] static
+#define FENJIE_LANE [[FENJIE_IFMA_INLINE]] static
 
 // Each lane's n (below 2^63), its bits above the low 52, and -n^-1 mod 2^52.
 template <typename L>
@@ -35,8 +35,8 @@ struct modulus63 {
 // Precondition: n[i] odd, below 2^63; ninv[i] = n[i]^-1 mod 2^64 (the
 // scalar arithmetic's).
 template <typename L>
-[[FENJIE_IFMA, gnu::always_inline]] inline modulus63<L> load_modulus63(const std::uint64_t* n,
-                                                                       const std::uint64_t* ninv) {
+[[FENJIE_IFMA_INLINE]] inline modulus63<L> load_modulus63(const std::uint64_t* n,
+                                                          const std::uint64_t* ninv) {
     const typename L::vec nv = L::load(n), low52v = L::set1(low52);
     return {nv, L::template shift_right_by<52>(nv),
             L::and_(L::sub(L::zero(), L::load(ninv)), low52v)};

@@ -32,7 +32,7 @@ struct fraction_curve {
     // u = ad t^2,
     //   X(2P) = s^2 u,  Z(2P) = e (u + an e),
     // which is ad times the doubling of ecm/curve_arithmetic.hpp.  Six products.
-    [[FENJIE_IFMA, gnu::always_inline]] lane_point<L> dbl(lane_point<L> p) const {
+    [[FENJIE_IFMA_INLINE]] lane_point<L> dbl(lane_point<L> p) const {
         const vec s = Ops::add(p.x, p.z, m), t = Ops::sub(p.x, p.z, m);
         const vec s2 = Ops::mul(s, s, m), t2 = Ops::mul(t, t, m);
         const vec e = Ops::sub(s2, t2, m);
@@ -40,15 +40,15 @@ struct fraction_curve {
         return {Ops::mul(s2, u, m), Ops::mul(e, Ops::add(u, Ops::mul(an, e, m), m), m)};
     }
     // P + Q given D = P - Q, as xadd in ecm/curve_arithmetic.hpp.  Six products.
-    [[FENJIE_IFMA, gnu::always_inline]] lane_point<L> add(lane_point<L> p, lane_point<L> q,
-                                                          lane_point<L> d) const {
+    [[FENJIE_IFMA_INLINE]] lane_point<L> add(lane_point<L> p, lane_point<L> q,
+                                             lane_point<L> d) const {
         const vec u = Ops::mul(Ops::sub(p.x, p.z, m), Ops::add(q.x, q.z, m), m);
         const vec v = Ops::mul(Ops::add(p.x, p.z, m), Ops::sub(q.x, q.z, m), m);
         const vec sum = Ops::add(u, v, m), difference = Ops::sub(u, v, m);
         return {Ops::mul(d.z, Ops::mul(sum, sum, m), m),
                 Ops::mul(d.x, Ops::mul(difference, difference, m), m)};
     }
-    [[FENJIE_IFMA, gnu::always_inline]] lane_point<L> step(lane_point<L> p, lane_point<L> q) const {
+    [[FENJIE_IFMA_INLINE]] lane_point<L> step(lane_point<L> p, lane_point<L> q) const {
         return add(p, q, p0);
     }
 };

@@ -20,7 +20,7 @@ namespace fenjie::detail63 {
 template <typename L>
 using point63 = lane_stages::point<L>;
 
-#define FENJIE_WIDE [[FENJIE_IFMA, gnu::always_inline]] inline
+#define FENJIE_WIDE [[FENJIE_IFMA_INLINE]] inline
 
 // Whether every lane of c is modulo the same number (a number alone).
 inline bool one_modulus(const curves63& c, int width) {

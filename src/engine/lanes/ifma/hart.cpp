@@ -18,10 +18,10 @@ namespace {
 // The square root and the floor of eight doubles.  The masked forms with
 // every lane in the mask are the plain instructions; g++ 12's plain
 // intrinsics read an uninitialised operand (lanes/ifma/arithmetic52.hpp).
-[[FENJIE_IFMA, gnu::always_inline]] inline __m512d lane_sqrt(__m512d v) {
+[[FENJIE_IFMA_INLINE]] inline __m512d lane_sqrt(__m512d v) {
     return _mm512_mask_sqrt_pd(v, 0xff, v);
 }
-[[FENJIE_IFMA, gnu::always_inline]] inline __m512d lane_floor(__m512d v) {
+[[FENJIE_IFMA_INLINE]] inline __m512d lane_floor(__m512d v) {
     return _mm512_mask_roundscale_pd(v, 0xff, v, _MM_FROUND_TO_NEG_INF);
 }
 

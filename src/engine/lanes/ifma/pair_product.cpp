@@ -19,7 +19,7 @@ using lanes::x8;
 using vec = x8::vec;
 
 // v below 2n, lane by lane: v mod n, the smaller of v and v - n.
-[[FENJIE_IFMA, gnu::always_inline]] inline vec reduced(vec v, const lanes::modulus63<x8>& w) {
+[[FENJIE_IFMA_INLINE]] inline vec reduced(vec v, const lanes::modulus63<x8>& w) {
     return x8::min(v, x8::sub(v, w.n));
 }
 

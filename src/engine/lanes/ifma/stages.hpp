@@ -30,7 +30,7 @@ struct point {
     typename L::vec x, z;
 };
 
-#define FENJIE_STAGE [[FENJIE_IFMA, gnu::always_inline]] inline
+#define FENJIE_STAGE [[FENJIE_IFMA_INLINE]] inline
 
 template <typename L>
 FENJIE_STAGE void cswap(point<L>& a, point<L>& b, typename L::mask swap) {
