@@ -241,6 +241,7 @@ template <typename L>
 // as the instructions require.
 template <typename L>
 struct exact {
+    static constexpr int modulus_bits = 52;  // any n the lanes take
     using vec = typename L::vec;
     FENJIE_LANE vec add(vec a, vec b, const modulus<L>& m) {
         const vec s = L::add(a, b);
@@ -273,6 +274,9 @@ struct exact {
 // the same answers.
 template <typename L>
 struct half_lazy {
+    // n < 2^50, as above: the bound the choice of arithmetic reads
+    // (run_lanes, lanes/ifma/ecm52_definitions.hpp).
+    static constexpr int modulus_bits = 50;
     using vec = typename L::vec;
     FENJIE_LANE vec add(vec a, vec b, const modulus<L>& m) {
         const vec s = L::add(a, b);  // below 4n
@@ -287,8 +291,8 @@ struct half_lazy {
     }
 };
 
-// n < 2^50: the largest modulus half_lazy serves is 2^50 - 1.
-inline constexpr std::uint64_t half_lazy_limit = std::uint64_t{1} << 50;
+// The first modulus the half-lazy lanes do not serve.
+inline constexpr std::uint64_t half_lazy_limit = std::uint64_t{1} << half_lazy<x8>::modulus_bits;
 
 // Precondition: each lane of a odd.  gcd(a, b) in each lane: the binary
 // gcd of arithmetic/gcd.hpp, all lanes in step until the last is done (a lane whose

@@ -4,6 +4,8 @@
 // the engine uses, and by the two files that compile their curves.
 #pragma once
 
+#include <bit>
+
 #include "lanes/ifma/ecm52.hpp"
 
 #include "ecm/compiled.hpp"
@@ -60,6 +62,7 @@ template <typename L, typename Ops>
 [[FENJIE_IFMA]] void run_lanes_in(const ecm_plan& plan, const lane_curves& c,
                                   std::uint64_t* stage1_z, std::uint64_t* stage2_product,
                                   std::uint64_t* shared) {
+    for (int i = 0; i < L::width; ++i) FENJIE_EXPECTS(std::bit_width(c.n[i]) <= Ops::modulus_bits);
     using vec = typename L::vec;
     const lanes::modulus<L> m = lanes::load_modulus<L>(c.n, c.ninv);
     const vec n = m.n;
@@ -85,15 +88,14 @@ extern template FENJIE_RUN_LANES_IN(lanes::x8, lanes::half_lazy<lanes::x8>);
 extern template FENJIE_RUN_LANES_IN(lanes::x16, lanes::exact<lanes::x16>);
 extern template FENJIE_RUN_LANES_IN(lanes::x8, lanes::exact<lanes::x8>);
 
-// The same, in the laziest arithmetic every lane's modulus allows: half
-// lazy serves moduli of up to 50 bits.
+// The same, in the laziest arithmetic every lane's modulus allows, by each
+// arithmetic's own bound (modulus_bits, lanes/ifma/arithmetic52.hpp).
 template <typename L>
 void run_lanes(const ecm_plan& plan, const lane_curves& c, std::uint64_t* stage1_z,
                std::uint64_t* stage2_product, std::uint64_t* shared) {
-    static_assert(std::uint64_t{1} << 50 == lanes::half_lazy_limit);
     std::uint64_t largest = 0;
     for (int i = 0; i < L::width; ++i) largest = c.n[i] > largest ? c.n[i] : largest;
-    if (largest < lanes::half_lazy_limit)
+    if (std::bit_width(largest) <= lanes::half_lazy<L>::modulus_bits)
         run_lanes_in<L, lanes::half_lazy<L>>(plan, c, stage1_z, stage2_product, shared);
     else
         run_lanes_in<L, lanes::exact<L>>(plan, c, stage1_z, stage2_product, shared);
