@@ -1,6 +1,6 @@
 // methods: each splitting method of the engine alone, size by size, on
-// balanced products of two primes: the sweep that chooses between
-// Pollard's rho and ECM and picks ECM's bounds in split() (src/engine/split.cpp).
+// balanced products of two primes: the sweep that chooses between Pollard's
+// rho and ECM and picks ECM's bounds in split() (src/engine/split/split.cpp).
 //
 //   methods [-n COUNT] [-r REPEATS] [FROM [TO]]
 //

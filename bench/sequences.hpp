@@ -2,11 +2,11 @@
 // engine's own (chosen by n) and the fixed order the engine used before,
 // kept here so that the adversary tool can show what that order allowed.
 //
-// Both run the engine's 63-bit setting, as split() (src/engine/split.cpp) does for
-// a rest of 63 bits: one curve with bounds (50, 2500), then curves with
-// (150, 10000), in exact arithmetic.  So does a batch.  A number alone,
-// where the processor has the lanes, runs no cheap curve: its sequence
-// starts with two of the table's curves, all with (150, 10000).
+// Both run the engine's 63-bit setting, as split() (src/engine/split/split.cpp)
+// does for a rest of 63 bits: one curve with bounds (50, 2500), then curves
+// with (150, 10000), in exact arithmetic.  So does a batch.  A number
+// alone, where the processor has the lanes, runs no cheap curve: its
+// sequence starts with two of the table's curves, all with (150, 10000).
 #pragma once
 
 #include <cstdint>
@@ -72,9 +72,9 @@ inline bool finds(sequence s, std::uint64_t n, std::uint64_t p, int k) {
 
 // The number of curves the engine runs on the 63-bit rest n, counting the
 // cheap one where it runs, before one splits n: at most `limit` (then the
-// engine would go on with more curves, and after 400 with rho).  With the fixed order
-// and separate = false, as that engine did: a curve that finds both
-// factors at once counts as failed.
+// engine would go on with more curves, and after 400 with rho).  With the
+// fixed order and separate = false, as that engine did: a curve that finds
+// both factors at once counts as failed.
 inline int curves_needed(sequence s, std::uint64_t n, int limit, bool separate) {
     const montgomery m = mont_setup(n);
     // The engine's, as split() or a number alone walks it.

@@ -1,5 +1,5 @@
-\\ Writes src/engine/torsion_curves.hpp, the elliptic-curve method's table of curves:
-\\   gp -q tools/curves.gp | clang-format --assume-filename=x.hpp > src/engine/torsion_curves.hpp
+\\ Writes src/engine/ecm/generated/torsion_curves.hpp, the elliptic-curve method's table of curves:
+\\   gp -q tools/curves.gp | clang-format --assume-filename=x.hpp > src/engine/ecm/generated/torsion_curves.hpp
 \\
 \\ Each curve is an Edwards curve x^2 + y^2 = 1 + d x^2 y^2 whose rational
 \\ torsion group is Z/2 x Z/8, so that its order modulo every prime of good

@@ -1,5 +1,5 @@
 \\ Checks the elliptic-curve method's family of curves with torsion Z/12
-\\ (src/engine/ecm_curves.hpp, family_start) over the rationals:
+\\ (src/engine/ecm/curves.hpp, family_start) over the rationals:
 \\   gp -q tools/family.gp
 \\
 \\ The auxiliary curve E0: v^2 = u^3 - 12u has rank 1 and P0 = (-2, 4) is a

@@ -300,12 +300,12 @@ public:
     // written, those past the count with the last factor again, and taken
     // back by adding 0 to the end.  So no branch depends on how many
     // factors there are: after the engine's walk, which does not branch on
-    // it either (small_primes/factor_table.hpp), such a branch would be mispredicted
-    // most of the time for small numbers one after another, and each time
-    // lose the work begun on the next ones (bench/compare, workload all).
-    // It stays within the room of `count` decimals and signs: every word,
-    // kept or not, is stored at the end of what is kept, and what is kept
-    // is at most a sign and seven digits a factor.
+    // it either (small_primes/factor_table.hpp), such a branch would be
+    // mispredicted most of the time for small numbers one after another,
+    // and each time lose the work begun on the next ones (bench/compare,
+    // workload all).  It stays within the room of `count` decimals and
+    // signs: every word, kept or not, is stored at the end of what is kept,
+    // and what is kept is at most a sign and seven digits a factor.
     static constexpr std::uint64_t small_limit = std::uint64_t{1} << 20;
     static constexpr int factors_unbranched = 6;
     void small_factors(const std::uint64_t* factor, int count) {

@@ -6,11 +6,11 @@
 // holds no number, or the end of the input ends the run.  Numbers given on
 // the command line are factorised instead, one result line each, with no
 // banner and no prompts (command_line.hpp); a NUMBER of - reads them from
-// standard input, separated by white space (the filter).  With --jobs, numbers are
-// factorised on several threads and their answers still written in order
-// (jobs.hpp).  With FENJIE_CPU=generic in the environment, the engine runs
-// its portable code rather than the fastest the processor offers: the
-// same answers, for tests and benchmarks of either.
+// standard input, separated by white space (the filter).  With --jobs,
+// numbers are factorised on several threads and their answers still written
+// in order (jobs.hpp).  With FENJIE_CPU=generic in the environment, the
+// engine runs its portable code rather than the fastest the processor
+// offers: the same answers, for tests and benchmarks of either.
 #include <cstddef>
 #include <cstdint>
 #include <string>

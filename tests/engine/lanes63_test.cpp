@@ -1,6 +1,7 @@
-// The 63-bit lanes (lanes/ifma/arithmetic63.hpp, lanes/ifma/ecm63.hpp), moduli from 2^52 to
-// 2^63, below the driver: lanes_test checks the answers through the whole
-// engine, which stay right whenever the curves merely fail.
+// The 63-bit lanes (lanes/ifma/arithmetic63.hpp, lanes/ifma/ecm63.hpp),
+// moduli from 2^52 to 2^63, below the driver: lanes_test checks the answers
+// through the whole engine, which stay right whenever the curves merely
+// fail.
 //   - The arithmetic in four, eight and sixteen lanes against plain
 //     residues.
 //   - Curve by curve against the scalar stages in exact_ops: the lanes

@@ -11,9 +11,9 @@ namespace fenjie {
 // arithmetic that follows and branch between the two versions: a branch on
 // a random residue, which the processor mispredicts half the time.  Used
 // where that was seen in the machine code (in redc and half_lazy_ops,
-// arithmetic/montgomery.hpp, and in gcd); with it an elliptic curve mispredicts far
-// fewer branches (valgrind --tool=cachegrind --branch-sim=yes on
-// bench/methods counts them).
+// arithmetic/montgomery.hpp, and in gcd); with it an elliptic curve
+// mispredicts far fewer branches (valgrind --tool=cachegrind
+// --branch-sim=yes on bench/methods counts them).
 [[gnu::always_inline]] inline void opaque(std::uint64_t& x) {
 #if defined(__GNUC__)
     __asm__("" : "+r"(x));

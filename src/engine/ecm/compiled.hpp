@@ -1,8 +1,9 @@
 // The scalar elliptic-curve runs that the engine calls, declared here and
-// compiled once for each arithmetic, in ecm/compiled_lazy.cpp, ecm/compiled_half_lazy.cpp and
-// ecm/compiled_exact.cpp, so that a build compiles them in parallel and no other
-// file compiles them again.  A plan is data (ecm/plan.hpp), so these few
-// copies serve every setting that split() chooses.
+// compiled once for each arithmetic, in ecm/compiled_lazy.cpp,
+// ecm/compiled_half_lazy.cpp and ecm/compiled_exact.cpp, so that a build
+// compiles them in parallel and no other file compiles them again.  A plan
+// is data (ecm/plan.hpp), so these few copies serve every setting that
+// split() chooses.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +30,8 @@ extern template std::uint64_t ecm_try<half_lazy_ops>(const montgomery&, curve_se
                                                      const ecm_plan&, int, const ecm_plan*,
                                                      pair_product_fn);
 
-// ecm/compiled_exact.cpp: the sizes from 2^62, and the fallback of the 63-bit lanes.
+// ecm/compiled_exact.cpp: the sizes from 2^62, and the fallback of the
+// 63-bit lanes.
 extern template std::uint64_t ecm_split<exact_ops>(std::uint64_t, const ecm_plan&, int,
                                                    const ecm_plan*, pair_product_fn);
 extern template std::uint64_t ecm_try<exact_ops>(const montgomery&, curve_sequence&,

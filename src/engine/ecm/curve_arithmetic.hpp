@@ -4,8 +4,8 @@
 // made of.
 //
 // The operations are written once over an arithmetic Ops (exact_ops,
-// lazy_ops or half_lazy_ops, arithmetic/montgomery.hpp): coordinates are values of
-// that arithmetic, and a24 = (A + 2) / 4 is a form in [0, n).
+// lazy_ops or half_lazy_ops, arithmetic/montgomery.hpp): coordinates are
+// values of that arithmetic, and a24 = (A + 2) / 4 is a form in [0, n).
 #pragma once
 
 #include <array>
@@ -23,8 +23,8 @@ struct xz_point {
 };
 
 // The curve operations are written once over an arithmetic Ops (exact_ops,
-// lazy_ops or half_lazy_ops, arithmetic/montgomery.hpp): coordinates are values of
-// that arithmetic, and a24 is a form in [0, n).
+// lazy_ops or half_lazy_ops, arithmetic/montgomery.hpp): coordinates are
+// values of that arithmetic, and a24 is a form in [0, n).
 
 // Returns 2P on the curve with a24 = (A + 2) / 4.  With s = X + Z,
 // t = X - Z and e = s^2 - t^2 = 4XZ:

@@ -3,13 +3,13 @@
 //
 // Two kinds of curves are used, from a place that n itself chooses
 // (curve_seed; curve_sequence says in which order): first one or two of a
-// table of curves over the rationals with torsion Z/2 x Z/8, whose orders are
-// divisible by 16 (ecm/generated/torsion_curves.hpp, written by tools/curves.gp); then
-// the curves of a family with torsion Z/12, one for each multiple of a
-// point on an auxiliary curve (family_start), as many as anyone needs.
-// One modular inverse per curve turns the fractions into residues, so the
-// starting point has Z = 1 and the doubling needs no denominator; that
-// saves two of twelve products per bit of stage 1.
+// table of curves over the rationals with torsion Z/2 x Z/8, whose orders
+// are divisible by 16 (ecm/generated/torsion_curves.hpp, written by
+// tools/curves.gp); then the curves of a family with torsion Z/12, one for
+// each multiple of a point on an auxiliary curve (family_start), as many as
+// anyone needs.  One modular inverse per curve turns the fractions into
+// residues, so the starting point has Z = 1 and the doubling needs no
+// denominator; that saves two of twelve products per bit of stage 1.
 #pragma once
 
 #include <bit>
@@ -29,9 +29,9 @@ struct curve_start {
     std::uint64_t g;
 };
 
-// A curve before its inverse: a24 = an / ad, and its start x = xn / xd,
-// all four forms in [0, n).  The lanes (lanes/ifma/ecm52_definitions.hpp) take curves so,
-// projectively, and need no inverse.
+// A curve before its inverse: a24 = an / ad, and its start x = xn / xd, all
+// four forms in [0, n).  The lanes (lanes/ifma/ecm52_definitions.hpp) take
+// curves so, projectively, and need no inverse.
 struct curve_fractions {
     std::uint64_t an, ad, xn, xd;
 };
@@ -238,19 +238,20 @@ constexpr std::uint64_t curve_seed(std::uint64_t n) {
 // about p of them).
 constexpr std::uint64_t family_first(std::uint64_t seed) { return 2 + (seed >> 48); }
 
-// The first curves tried for the seed, `table_count` of them, come from
-// the table of curves with torsion Z/2 x Z/8 (ecm/generated/torsion_curves.hpp),
-// consecutive from the place the seed picks: they cost no walk on E0, so
-// that the numbers they split never pay for one.  split() takes one where
-// a cheap first curve comes first (it splits most composite rests of
-// random numbers), and two below 54 bits, where the walk costs more
-// beside a curve and most numbers need no more than two (bench/engine_bench
-// semiprime_of_bits); the lanes take four (lanes/ifma/ecm52_definitions.hpp), a curve
-// there costing a sixteenth of a round in a batch.  A table curve finds a
-// prime about as often as a curve of the family, and a few curves of 128
-// are little for an adversary: primes that few table curves find cost
-// their products those curves at most (bench/adversary --table).  At most
-// eight, half a round of a batch at worst.
+// The first curves tried for the seed, `table_count` of them, come from the
+// table of curves with torsion Z/2 x Z/8
+// (ecm/generated/torsion_curves.hpp), consecutive from the place the seed
+// picks: they cost no walk on E0, so that the numbers they split never pay
+// for one.  split() takes one where a cheap first curve comes first (it
+// splits most composite rests of random numbers), and two below 54 bits,
+// where the walk costs more beside a curve and most numbers need no more
+// than two (bench/engine_bench semiprime_of_bits); the lanes take four
+// (lanes/ifma/ecm52_definitions.hpp), a curve there costing a sixteenth of
+// a round in a batch.  A table curve finds a prime about as often as a
+// curve of the family, and a few curves of 128 are little for an adversary:
+// primes that few table curves find cost their products those curves at
+// most (bench/adversary --table).  At most eight, half a round of a batch
+// at worst.
 inline constexpr int max_table_count = 8;
 inline curve_fractions table_curve_fractions(const montgomery& m, std::uint64_t seed, int k) {
     const std::uint64_t i = (seed + static_cast<std::uint64_t>(k)) % torsion_curve_count;

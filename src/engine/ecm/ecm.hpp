@@ -14,11 +14,10 @@
 // that ecm/plan.hpp turns into tables.
 //
 // Everything after the curve's set-up is written over an arithmetic Ops:
-// exact_ops for any n, lazy_ops for n < 2^60, which drops every
-// conditional correction, or half_lazy_ops for n < 2^62, which drops
-// those of the products (arithmetic/montgomery.hpp).  Every test a curve makes is a
-// gcd with n, which sees only residues, so all three give the same
-// answers.
+// exact_ops for any n, lazy_ops for n < 2^60, which drops every conditional
+// correction, or half_lazy_ops for n < 2^62, which drops those of the
+// products (arithmetic/montgomery.hpp).  Every test a curve makes is a gcd
+// with n, which sees only residues, so all three give the same answers.
 #pragma once
 
 #include <array>

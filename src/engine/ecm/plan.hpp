@@ -100,13 +100,13 @@ struct ecm_plan {
 // (e maximal), held as a little-endian multi-word number; then by 2^twos,
 // twos = floor(log2 B1), as doublings.
 //
-// Stage 2 covers every prime q in (B1, B2].  Above wheel/2 each is
-// i*wheel + j or i*wheel - j; `pairs` lists each needed (i, j) once (one
-// pair covers both of its primes), as ecm_detail::pair_code(i, index of j).  Below
-// wheel/2 the primes are babies themselves: if qP is the zero point mod p,
-// the baby qP has Z = 0 mod p, and the inversion that scales the babies
-// reveals p.  (Putting those primes into k instead, as a first version
-// did, made the stage-1 scalar of B1 = 40 three times as long.)
+// Stage 2 covers every prime q in (B1, B2].  Above wheel/2 each is i*wheel
+// + j or i*wheel - j; `pairs` lists each needed (i, j) once (one pair
+// covers both of its primes), as ecm_detail::pair_code(i, index of j).
+// Below wheel/2 the primes are babies themselves: if qP is the zero point
+// mod p, the baby qP has Z = 0 mod p, and the inversion that scales the
+// babies reveals p.  (Putting those primes into k instead, as a first
+// version did, made the stage-1 scalar of B1 = 40 three times as long.)
 template <std::uint32_t B1, std::uint32_t B2>
 struct ecm_tables {
     static_assert(B1 >= 3 && B1 <= most_b1, "the careful stage 1 keeps at most most_careful_steps");

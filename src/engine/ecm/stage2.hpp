@@ -95,10 +95,10 @@ struct lockstep_curves {
 #undef FENJIE_CHAIN
 
 // Precondition: 1 <= count <= points_most.  Returns 1 when the product of
-// every pt[k].z, k < count, is a unit mod n; otherwise the gcd with n of the first of the running
-// products Z_0, Z_0 Z_1, ... that is not (first_gcd): a point that is the
-// zero modulo one factor only gives it here, where the inversion would
-// give the product of all such factors.
+// every pt[k].z, k < count, is a unit mod n; otherwise the gcd with n of
+// the first of the running products Z_0, Z_0 Z_1, ... that is not
+// (first_gcd): a point that is the zero modulo one factor only gives it
+// here, where the inversion would give the product of all such factors.
 template <typename Ops>
 [[gnu::always_inline]] inline std::uint64_t first_shared_z(const points_of<1>* pt, int count,
                                                            const montgomery& m) {

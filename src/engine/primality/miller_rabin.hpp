@@ -21,15 +21,16 @@
 namespace fenjie {
 
 // 3-bit windows: the base sets serve n below 1.13 * 10^12 < 2^41 only
-// (primality/primality.hpp), so d has at most 40 bits and costs 6 products for the
-// table, 39 squarings and 13 products per base.  Of 2- to 5-bit windows, 3
-// was the fastest on primes of 34 and 40 bits, where the base sets serve
-// (bench/compare --sweep times primes of every size).
+// (primality/primality.hpp), so d has at most 40 bits and costs 6 products
+// for the table, 39 squarings and 13 products per base.  Of 2- to 5-bit
+// windows, 3 was the fastest on primes of 34 and 40 bits, where the base
+// sets serve (bench/compare --sweep times primes of every size).
 inline constexpr int window_bits = 3;
 
 // Precondition: a, e any; returns the forms of a_k^e for K forms a_k, with
-// the window method above, in the arithmetic Ops (arithmetic/montgomery.hpp; with
-// lazy_ops the results are lazy forms).  e = 0 gives the form of 1.
+// the window method above, in the arithmetic Ops
+// (arithmetic/montgomery.hpp; with lazy_ops the results are lazy forms).  e
+// = 0 gives the form of 1.
 template <int K, typename Ops = exact_ops>
 void mont_pow_lockstep(const std::uint64_t (&a)[K], std::uint64_t e, const montgomery& m,
                        std::uint64_t (&y)[K]) {

@@ -9,15 +9,15 @@
 //       passing all four);
 //   above:                  the Baillie-PSW test (primality/bpsw.hpp), exact below
 //       2^64 by Feitsma's list of base-2 strong pseudoprimes.
-// The bases of each set run in lockstep (primality/miller_rabin.hpp), so three or
-// four bases cost little more than one: one chain of products is bound by
-// its latency, and the others fill the multiplier beside it.  On primes
-// (bench/compare --sweep) the four bases beat Baillie-PSW up to 40 bits,
-// and Baillie-PSW beats the seven bases
-// {2, 325, 9375, 28178, 450775, 9780504, 1795265022} (J. Sinclair, exact
-// below 2^64) near 2^63.  A table hashing n to one or two bases would be
-// cheaper still, but is exact only if checked against every base-2 strong
-// pseudoprime below 2^64, a list the tests here cannot rebuild.
+// The bases of each set run in lockstep (primality/miller_rabin.hpp), so
+// three or four bases cost little more than one: one chain of products is
+// bound by its latency, and the others fill the multiplier beside it.  On
+// primes (bench/compare --sweep) the four bases beat Baillie-PSW up to 40
+// bits, and Baillie-PSW beats the seven bases {2, 325, 9375, 28178, 450775,
+// 9780504, 1795265022} (J. Sinclair, exact below 2^64) near 2^63.  A table
+// hashing n to one or two bases would be cheaper still, but is exact only
+// if checked against every base-2 strong pseudoprime below 2^64, a list the
+// tests here cannot rebuild.
 #pragma once
 
 #include <cstdint>

@@ -86,10 +86,11 @@ std::uint64_t rho_pair(const montgomery& m, std::uint64_t c0, std::uint64_t c1) 
     return n;
 }
 
-// Precondition: n odd composite, below the limit of Ops (arithmetic/montgomery.hpp).
-// Returns a divisor d of n with 1 < d < n, trying pairs c = (1, 2),
-// (3, 4), ... until one splits n.  Each pair either splits n or collides
-// modulo n, after which the next is tried.  batch as for rho_pair.
+// Precondition: n odd composite, below the limit of Ops
+// (arithmetic/montgomery.hpp).  Returns a divisor d of n with 1 < d < n,
+// trying pairs c = (1, 2), (3, 4), ... until one splits n.  Each pair
+// either splits n or collides modulo n, after which the next is tried.
+// batch as for rho_pair.
 template <typename Ops, std::uint64_t batch = 128>
 std::uint64_t pollard_brent(std::uint64_t n) {
     FENJIE_EXPECTS(serves<Ops>(n) && n > 1);

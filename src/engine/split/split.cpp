@@ -46,8 +46,9 @@ namespace fenjie {
 //   corrections that the next size needs (bench/lanes 61 62 63, one number
 //   at a time, and with FENJIE_CPU=generic).
 //
-// The curves before rho takes over (curves_before_rho, split/split.hpp) are many
-// times the expected count, so that fallback is for termination, not speed.
+// The curves before rho takes over (curves_before_rho, split/split.hpp) are
+// many times the expected count, so that fallback is for termination, not
+// speed.
 namespace {
 
 // The settings of the sizes to 53 bits, in lazy arithmetic, for the

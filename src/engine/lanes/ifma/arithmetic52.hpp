@@ -6,12 +6,12 @@
 // operation in two, four lanes cost half of eight, which pays where eight
 // curves at once would be more than a number needs.
 //
-// Here R = 2^52: a residue x mod n is held as x 2^52 mod n, in [0, n).
-// The same trick as redc (arithmetic/montgomery.hpp) reduces a product, with 52-bit
-// words: the low and the high 52 bits of a 104-bit product are one
+// Here R = 2^52: a residue x mod n is held as x 2^52 mod n, in [0, n).  The
+// same trick as redc (arithmetic/montgomery.hpp) reduces a product, with
+// 52-bit words: the low and the high 52 bits of a 104-bit product are one
 // instruction each.  gcd(x 2^52 mod n, n) = gcd(x, n), so the factor
-// finders take gcds of these forms too; and a form converts from the
-// scalar arithmetic's (R = 2^64) by halving 12 times (halve_mod).
+// finders take gcds of these forms too; and a form converts from the scalar
+// arithmetic's (R = 2^64) by halving 12 times (halve_mod).
 //
 // Only code compiled for the processor's AVX-512 may use these: each
 // function carries the target attribute FENJIE_IFMA, and the engine calls
@@ -294,16 +294,16 @@ struct half_lazy {
 // The first modulus the half-lazy lanes do not serve.
 inline constexpr std::uint64_t half_lazy_limit = std::uint64_t{1} << half_lazy<x8>::modulus_bits;
 
-// Precondition: each lane of a odd.  gcd(a, b) in each lane: the binary
-// gcd of arithmetic/gcd.hpp, all lanes in step until the last is done (a lane whose
-// b is 0 is done, and keeps its a).  Each step makes b odd, then replaces
-// the pair by the smaller and the difference, so a stays odd; the
-// trailing zeros are counted as 63 - lzcnt(b & -b) (AVX-512 CD), and a
-// lane whose b is 0 shifts by 64 to 0.  Precondition: a < 2^52, b < 2^53.
-// Each step takes at least one bit from a or from b (the difference is
-// even, and its zeros go), so every lane is done within 52 + 53 steps; the
-// loop stops there whatever happens, so that a fault would show as a wrong
-// answer rather than as a hang.
+// Precondition: each lane of a odd.  gcd(a, b) in each lane: the binary gcd
+// of arithmetic/gcd.hpp, all lanes in step until the last is done (a lane
+// whose b is 0 is done, and keeps its a).  Each step makes b odd, then
+// replaces the pair by the smaller and the difference, so a stays odd; the
+// trailing zeros are counted as 63 - lzcnt(b & -b) (AVX-512 CD), and a lane
+// whose b is 0 shifts by 64 to 0.  Precondition: a < 2^52, b < 2^53.  Each
+// step takes at least one bit from a or from b (the difference is even, and
+// its zeros go), so every lane is done within 52 + 53 steps; the loop stops
+// there whatever happens, so that a fault would show as a wrong answer
+// rather than as a hang.
 template <typename L>
 [[FENJIE_IFMA_INLINE]] inline typename L::vec gcd(typename L::vec a, typename L::vec b) {
     using vec = typename L::vec;

@@ -1,21 +1,23 @@
 // Montgomery arithmetic in the lanes for moduli above 2^52: each 64-bit
-// lane modulo its own odd n < 2^63, in the scalar arithmetic's own forms
-// (R = 2^64, arithmetic/montgomery.hpp), each product from 52-bit multiply-adds.
+// lane modulo its own odd n < 2^63, in the scalar arithmetic's own forms (R
+// = 2^64, arithmetic/montgomery.hpp), each product from 52-bit
+// multiply-adds.
 //
 // A value stays one 64-bit word, so that sums and differences cost what
-// they cost in the 52-bit lanes (lanes/ifma/arithmetic52.hpp); only a product splits
-// its operands into a low limb of 52 bits and a high one of at most 12.
-// The reduction takes the 64 bits of R in two steps, 52 and then 12:
-// q0 = t (-n^-1) mod 2^52 makes t + q0 n a multiple of 2^52, and
+// they cost in the 52-bit lanes (lanes/ifma/arithmetic52.hpp); only a
+// product splits its operands into a low limb of 52 bits and a high one of
+// at most 12.  The reduction takes the 64 bits of R in two steps, 52 and
+// then 12: q0 = t (-n^-1) mod 2^52 makes t + q0 n a multiple of 2^52, and
 // q1 = t' (-n^-1) mod 2^12 makes t' + q1 n, for t' = (t + q0 n) / 2^52, a
 // multiple of 2^12; together q = q0 + 2^52 q1 < R makes t + qn a multiple
-// of R, so r = (t + qn) / R = t / R mod n, exactly what redc computes.
-// For t < nR, r < t / R + n < 2n, below 2^64 since n < 2^63.
+// of R, so r = (t + qn) / R = t / R mod n, exactly what redc computes.  For
+// t < nR, r < t / R + n < 2n, below 2^64 since n < 2^63.
 //
 // Since the forms are the scalar ones, a lane's every value is the value
 // the scalar curve computes in exact_ops, bit for bit (tests/engine check
 // that), and a curve's start, its inverse and its gcds are the scalar
-// code's own.  The same attribute rules as for lanes/ifma/arithmetic52.hpp apply.
+// code's own.  The same attribute rules as for lanes/ifma/arithmetic52.hpp
+// apply.
 #pragma once
 
 #include "lanes/ifma/arithmetic52.hpp"

@@ -1,7 +1,8 @@
 // The elliptic-curve method in the lanes, in the widths split() uses
-// (split/split.cpp): sixteen curves at once, two registers of eight, for a batch
-// and for a number alone up to 49 bits; eight for a number alone from 50
-// bits.  Their curves are compiled apart (lanes/ifma/ecm52_definitions.hpp).
+// (split/split.cpp): sixteen curves at once, two registers of eight, for a
+// batch and for a number alone up to 49 bits; eight for a number alone from
+// 50 bits.  Their curves are compiled apart
+// (lanes/ifma/ecm52_definitions.hpp).
 #include "lanes/ifma/ecm52_definitions.hpp"
 
 #if defined(FENJIE_IFMA_LANES)

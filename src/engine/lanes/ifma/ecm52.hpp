@@ -1,5 +1,6 @@
 // The elliptic-curve method in the AVX-512 IFMA lanes: eight curves at
-// once, each lane modulo a number of its own below 2^52 (lanes/ifma/ecm52_definitions.hpp).
+// once, each lane modulo a number of its own below 2^52
+// (lanes/ifma/ecm52_definitions.hpp).
 //
 // A lane runs the same two stages as ecm/ecm.hpp, with the same plans
 // (ecm/plan.hpp) and the same curves (ecm/curves.hpp), in a form that
@@ -61,14 +62,14 @@ template <int Width>
 void ecm_lanes(const ecm_plan& plan, const lane_curves& c, std::uint64_t* stage1_z,
                std::uint64_t* stage2_product, std::uint64_t* shared);
 
-// Precondition: as for ecm_lanes; 1 <= count <= ifma::most_numbers; each n[i]
-// odd composite below 2^52 with no prime factor below trial_bound.  Sets
-// d[i] to a divisor of n[i], 1 < d[i] < n[i], for every i: what
-// ecm_split<lazy_ops> (ecm/ecm.hpp) does with the plan for each, with the curves of
-// each number's own sequence run in the lanes.  Each round gives the
-// Width lanes to the first numbers still unsplit, one curve each; with
-// fewer left, they share the lanes, each taking its next curves in turn,
-// so that one number alone runs Width of its curves at once
+// Precondition: as for ecm_lanes; 1 <= count <= ifma::most_numbers; each
+// n[i] odd composite below 2^52 with no prime factor below trial_bound.
+// Sets d[i] to a divisor of n[i], 1 < d[i] < n[i], for every i: what
+// ecm_split<lazy_ops> (ecm/ecm.hpp) does with the plan for each, with the
+// curves of each number's own sequence run in the lanes.  Each round gives
+// the Width lanes to the first numbers still unsplit, one curve each; with
+// fewer left, they share the lanes, each taking its next curves in turn, so
+// that one number alone runs Width of its curves at once
 // (lanes/ifma/schedule.hpp).  A number that has run `curves` curves is
 // split by rho instead.  d may be n.
 //

@@ -33,7 +33,8 @@ struct fraction_curve {
     // 2P, scaled by ad: with s = X + Z, t = X - Z, e = s^2 - t^2 = 4XZ and
     // u = ad t^2,
     //   X(2P) = s^2 u,  Z(2P) = e (u + an e),
-    // which is ad times the doubling of ecm/curve_arithmetic.hpp.  Six products.
+    // which is ad times the doubling of ecm/curve_arithmetic.hpp.  Six
+    // products.
     [[FENJIE_IFMA_INLINE]] lane_point<L> dbl(lane_point<L> p) const {
         const vec s = Ops::add(p.x, p.z, m), t = Ops::sub(p.x, p.z, m);
         const vec s2 = Ops::mul(s, s, m), t2 = Ops::mul(t, t, m);
@@ -41,7 +42,8 @@ struct fraction_curve {
         const vec u = Ops::mul(ad, t2, m);
         return {Ops::mul(s2, u, m), Ops::mul(e, Ops::add(u, Ops::mul(an, e, m), m), m)};
     }
-    // P + Q given D = P - Q, as xadd in ecm/curve_arithmetic.hpp.  Six products.
+    // P + Q given D = P - Q, as xadd in ecm/curve_arithmetic.hpp.  Six
+    // products.
     [[FENJIE_IFMA_INLINE]] lane_point<L> add(lane_point<L> p, lane_point<L> q,
                                              lane_point<L> d) const {
         const vec u = Ops::mul(Ops::sub(p.x, p.z, m), Ops::add(q.x, q.z, m), m);

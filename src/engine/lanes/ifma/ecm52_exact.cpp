@@ -1,5 +1,6 @@
-// The curves in the lanes in exact arithmetic, for groups with a modulus of 50 bits or more
-// (lanes/ifma/ecm52_definitions.hpp), sixteen and eight at once.
+// The curves in the lanes in exact arithmetic, for groups with a modulus of
+// 50 bits or more (lanes/ifma/ecm52_definitions.hpp), sixteen and eight at
+// once.
 #include "lanes/ifma/ecm52_definitions.hpp"
 
 #if defined(FENJIE_IFMA_LANES)

@@ -1,5 +1,5 @@
-// The curves in the lanes in half-lazy arithmetic, for groups of moduli below 2^50
-// (lanes/ifma/ecm52_definitions.hpp), sixteen and eight at once.
+// The curves in the lanes in half-lazy arithmetic, for groups of moduli
+// below 2^50 (lanes/ifma/ecm52_definitions.hpp), sixteen and eight at once.
 #include "lanes/ifma/ecm52_definitions.hpp"
 
 #if defined(FENJIE_IFMA_LANES)

@@ -1,7 +1,7 @@
 // The elliptic-curve method in the 63-bit lanes (lanes/ifma/ecm63.hpp): the
-// curves in eight lanes (their definitions in lanes/ifma/ecm63_definitions.hpp), and
-// the numbers of a batch, or one number, given to the lanes round by
-// round.
+// curves in eight lanes (their definitions in
+// lanes/ifma/ecm63_definitions.hpp), and the numbers of a batch, or one
+// number, given to the lanes round by round.
 #include "lanes/ifma/ecm63_definitions.hpp"
 
 #if defined(FENJIE_IFMA_LANES)

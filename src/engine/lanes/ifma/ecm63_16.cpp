@@ -1,6 +1,6 @@
-// The curves of the 63-bit lanes in sixteen lanes (lanes/ifma/ecm63_definitions.hpp),
-// compiled apart from the eight of lanes/ifma/ecm63.cpp, so that a build
-// compiles the two side by side.
+// The curves of the 63-bit lanes in sixteen lanes
+// (lanes/ifma/ecm63_definitions.hpp), compiled apart from the eight of
+// lanes/ifma/ecm63.cpp, so that a build compiles the two side by side.
 #include "lanes/ifma/ecm63_definitions.hpp"
 
 #if defined(FENJIE_IFMA_LANES)

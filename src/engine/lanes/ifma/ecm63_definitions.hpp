@@ -1,9 +1,9 @@
 // The curves of the 63-bit lanes (lanes/ifma/ecm63.hpp): the steps of
 // ecm/curve_arithmetic.hpp on each lane's curve, and both stages
-// (lanes/ifma/stages.hpp), included by lanes/ifma/ecm63.cpp, which compiles them
-// for eight lanes and runs the numbers, and by lanes/ifma/ecm63_16.cpp,
-// which compiles them for sixteen, so that a build compiles the two side
-// by side.
+// (lanes/ifma/stages.hpp), included by lanes/ifma/ecm63.cpp, which compiles
+// them for eight lanes and runs the numbers, and by
+// lanes/ifma/ecm63_16.cpp, which compiles them for sixteen, so that a build
+// compiles the two side by side.
 #pragma once
 
 #include "lanes/ifma/ecm63.hpp"

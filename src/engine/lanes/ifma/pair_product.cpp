@@ -25,13 +25,14 @@ using vec = x8::vec;
 
 }  // namespace
 
-// Each giant meets all 24 babies at once, in three vectors of eight, and
-// a lane whose baby the giant does not pair with multiplies by one: about
-// a third more products than there are pairs, but no gathering of values.
+// Each giant meets all 24 babies at once, in three vectors of eight, and a
+// lane whose baby the giant does not pair with multiplies by one: about a
+// third more products than there are pairs, but no gathering of values.
 // The products of two giants in turn go to two sets of three accumulators,
 // six chains in flight, so that the lanes are bound by their throughput,
 // not by a product's latency.  The values are the scalar arithmetic's own
-// forms (lanes/ifma/arithmetic63.hpp), so the product is the one the scalar loop makes.
+// forms (lanes/ifma/arithmetic63.hpp), so the product is the one the scalar
+// loop makes.
 [[FENJIE_IFMA]] std::uint64_t ifma::pair_product(const ecm_plan& plan, const std::uint64_t* x,
                                                  std::size_t stride, std::uint64_t z,
                                                  const montgomery& m) {

@@ -14,11 +14,11 @@
 //
 // The numbers in the lanes are at most Width at a time, so only they keep
 // their arithmetic and their sequence (a slot each); every number of the
-// batch keeps two bytes (tally), which is what lets a batch of
-// most_numbers stay small on the stack.  A number that leaves the lanes unsplit (the cheap
-// first round of the 63-bit lanes gives them to one group after another)
-// takes its sequence up again where it stopped: it has run exactly `tried`
-// of its curves, the `skip` ones counted.
+// batch keeps two bytes (tally), which is what lets a batch of most_numbers
+// stay small on the stack.  A number that leaves the lanes unsplit (the
+// cheap first round of the 63-bit lanes gives them to one group after
+// another) takes its sequence up again where it stopped: it has run exactly
+// `tried` of its curves, the `skip` ones counted.
 //
 // A Kind supplies, for its lanes:
 //   int table_curves(int i): the table curves of number i's sequence
@@ -49,9 +49,9 @@
 namespace fenjie {
 
 // A curve in the lanes that finds every factor of n at once is taken as a
-// failure the first times: a lane's next curve, a sixteenth of a round in a batch (a
-// quarter or an eighth for a number alone), costs much less than the
-// scalar careful run that would separate them, and usually finds one
+// failure the first times: a lane's next curve, a sixteenth of a round in a
+// batch (a quarter or an eighth for a number alone), costs much less than
+// the scalar careful run that would separate them, and usually finds one
 // factor alone.  Only the numbers whose curves keep finding everything (a
 // product of primes whose curves' orders are all smooth) get the careful
 // run, from this many such curves on (bench/lanes).

@@ -1,17 +1,18 @@
 // The two stages of the elliptic-curve method in the lanes, written once
-// for both kinds: the 52-bit lanes (lanes/ifma/ecm52_definitions.hpp), whose curves stay
-// fractions, and the 63-bit ones (lanes/ifma/ecm63.cpp), whose curves have
-// Z = 1.  Each kind gives its curve as an object with three steps, all
-// with the target attribute FENJIE_IFMA:
+// for both kinds: the 52-bit lanes (lanes/ifma/ecm52_definitions.hpp),
+// whose curves stay fractions, and the 63-bit ones (lanes/ifma/ecm63.cpp),
+// whose curves have Z = 1.  Each kind gives its curve as an object with
+// three steps, all with the target attribute FENJIE_IFMA:
 //   - dbl(P): 2P;
 //   - step(P, Q): P + Q for the ladder's pair, whose difference is the
 //     start;
 //   - add(P, Q, D): P + Q given D = P - Q;
-// and an arithmetic Ops over a modulus M (lanes/ifma/arithmetic52.hpp, lanes/ifma/arithmetic63.hpp)
-// for the products of stage 2.  The stages are those of ecm/stage1.hpp and
-// ecm/stage2.hpp: the same ladder, the same babies and giants by the same
-// chains (ecm/stage2_chains.hpp, one text for both), and the points scaled
-// to one common Z as scale_to_common_z scales them.
+// and an arithmetic Ops over a modulus M (lanes/ifma/arithmetic52.hpp,
+// lanes/ifma/arithmetic63.hpp) for the products of stage 2.  The stages are
+// those of ecm/stage1.hpp and ecm/stage2.hpp: the same ladder, the same
+// babies and giants by the same chains (ecm/stage2_chains.hpp, one text for
+// both), and the points scaled to one common Z as scale_to_common_z scales
+// them.
 #pragma once
 
 #include "lanes/ifma/arithmetic52.hpp"
