@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <initializer_list>
+#include <thread>
 
 #ifdef _WIN32
 #include <climits>
@@ -13,12 +14,22 @@
 #include <windows.h>
 #else
 #include <unistd.h>
+#ifdef __linux__
+#include <sched.h>
+#endif
 #endif
 
 namespace fenjie {
 namespace {
 
 int descriptor(stream s) { return s == stream::output ? 1 : 2; }
+
+// The processors the standard library counts, at least 1: where the
+// operating system cannot say which this process may use.
+unsigned all_processors() {
+    const unsigned n = std::thread::hardware_concurrency();
+    return n > 0 ? n : 1;
+}
 
 }  // namespace
 
@@ -245,6 +256,16 @@ text_target platform_text_target(stream s) {
 
 bool platform_locale_gbk() { return true; }
 
+unsigned platform_processor_count() {
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) == 0 || process == 0)
+        return all_processors();
+    unsigned n = 0;
+    for (; process != 0; process &= process - 1) ++n;
+    return n;
+}
+
 }  // namespace fenjie
 
 // msvcrt.dll's own splitting of the wide command line into arguments (the
@@ -369,6 +390,18 @@ bool platform_locale_gbk() {
             return names(value, "gbk") || names(value, "gb2312") || names(value, "gb18030");
     }
     return false;
+}
+
+unsigned platform_processor_count() {
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int n = CPU_COUNT(&set);
+        if (n > 0) return static_cast<unsigned>(n);
+    }
+#endif
+    return all_processors();
 }
 
 std::string platform_environment(const char* name) {

@@ -44,6 +44,13 @@ text_target platform_text_target(stream s);
 // always true: pipes and files there get the texts in code page 936.
 bool platform_locale_gbk();
 
+// How many processors this process may run on, as `nproc` counts them:
+// on Linux those of its affinity mask (sched_getaffinity), on Windows those
+// of the process's affinity mask (GetProcessAffinityMask); elsewhere, or
+// where that cannot be read, std::thread::hardware_concurrency().  At
+// least 1.
+unsigned platform_processor_count();
+
 // The value of the environment variable `name` (plain ASCII), or "" when
 // it is not set.  On Windows it is read as wide characters and given in
 // UTF-8, as the arguments are.
