@@ -13,6 +13,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
+#include <clocale>
+#include <langinfo.h>
 #include <unistd.h>
 #ifdef __linux__
 #include <sched.h>
@@ -375,6 +377,12 @@ bool names(const char* locale, std::string_view name) {
     return false;
 }
 
+// Whether an encoding's name, or a locale's, is one of those fenjie
+// writes as GBK.
+bool names_gbk(const char* name) {
+    return names(name, "gbk") || names(name, "gb2312") || names(name, "gb18030");
+}
+
 }  // namespace
 
 text_target platform_text_target(stream s) {
@@ -382,12 +390,26 @@ text_target platform_text_target(stream s) {
 }
 
 bool platform_locale_gbk() {
-    // The first of these that is set and not empty names the locale of
-    // character handling, as POSIX orders them.
+    // The locale the environment names, where the system has it, says its
+    // code set itself: zh_CN, for one, is GB2312 without saying so.  The
+    // program's own locale stays what it was ("C"), so that nothing else
+    // changes with the environment's.
+    // NOLINTBEGIN(concurrency-mt-unsafe): called at start, on one thread
+    const char* const before = std::setlocale(LC_CTYPE, nullptr);
+    const std::string previous = before != nullptr ? before : "C";
+    if (std::setlocale(LC_CTYPE, "") != nullptr) {
+        const bool gbk = names_gbk(nl_langinfo(CODESET));
+        (void)std::setlocale(LC_CTYPE, previous.c_str());
+        return gbk;
+    }
+    // NOLINTEND(concurrency-mt-unsafe)
+
+    // A locale the system lacks: its name alone.  The first of these that
+    // is set and not empty names the locale of character handling, as
+    // POSIX orders them.
     for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
         const char* value = std::getenv(name);  // NOLINT(concurrency-mt-unsafe): read at start
-        if (value != nullptr && *value != '\0')
-            return names(value, "gbk") || names(value, "gb2312") || names(value, "gb18030");
+        if (value != nullptr && *value != '\0') return names_gbk(value);
     }
     return false;
 }
