@@ -42,6 +42,7 @@ struct command_line {
     unsigned jobs = 1;                      // 0: one per processor
     std::vector<std::string_view> numbers;  // in the order given; "-" is the filter
     std::string offender;                   // what a bad usage's message quotes
+    std::string candidates;                 // what follows it: an ambiguous option's meanings
     const message* problem = nullptr;
 };
 
