@@ -14,8 +14,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <langinfo.h>
 #include <locale.h>
+#include <memory>
 #include <poll.h>
 #include <pty.h>
 #include <string>
@@ -153,6 +155,24 @@ bool system_has(const char* name, const char* code_set) {
     return same;
 }
 
+// Where the system lacks the locale `name` in `code_set`, one made by
+// localedef in a folder of the test's own, for the program to find through
+// LOCPATH: that folder, or "" when the system has the locale or none could
+// be made (then `made` is false).
+std::string locale_folder(const char* name, const char* code_set, bool& made) {
+    made = true;
+    if (system_has(name, code_set)) return "";
+    char folder[] = "/tmp/fenjie-locales-XXXXXX";
+    if (mkdtemp(folder) == nullptr) {
+        made = false;
+        return "";
+    }
+    const std::string command = std::string("localedef -i ") + name + " -f " + code_set + " " +
+                                folder + "/" + name + " >/dev/null 2>&1";
+    made = std::system(command.c_str()) == 0;  // NOLINT(cert-env33-c): the test's own command
+    return made ? folder : "";
+}
+
 void PrintTo(const locale_case& c, std::ostream* os) { *os << c.name; }
 
 class Terminal : public testing::TestWithParam<locale_case> {};
@@ -160,9 +180,19 @@ class Terminal : public testing::TestWithParam<locale_case> {};
 // Types 30, 12 and 1, each after its prompt has appeared, as a person does.
 TEST_P(Terminal, ShowsTextsInTheLocalesEncoding) {
     const locale_case& c = GetParam();
-    if (c.system_locale != nullptr && !system_has(c.system_locale, c.code_set))
-        GTEST_SKIP() << "the system has no locale " << c.system_locale << " in " << c.code_set
-                     << " (localedef -i zh_CN -f GB2312 zh_CN makes it)";
+    std::string folder;
+    // The folder goes when the test ends, however it ends.
+    const std::unique_ptr<std::string, void (*)(std::string*)> remove_folder(
+        &folder, [](std::string* f) {
+            if (!f->empty()) std::filesystem::remove_all(*f);
+        });
+    if (c.system_locale != nullptr) {
+        bool made = false;
+        folder = locale_folder(c.system_locale, c.code_set, made);
+        if (!made)
+            GTEST_SKIP() << "the system has no locale " << c.system_locale << " in " << c.code_set
+                         << ", and localedef (package locales) cannot make one";
+    }
     const texts& t = c.utf8 ? utf8 : gbk;
 
     int master = -1;
@@ -171,6 +201,7 @@ TEST_P(Terminal, ShowsTextsInTheLocalesEncoding) {
     ASSERT_GE(pid, 0) << "no pseudo-terminal: " << std::strerror(errno);
     if (pid == 0) {
         for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) unsetenv(name);
+        if (!folder.empty()) setenv("LOCPATH", folder.c_str(), 1);
         if (c.lc_all != nullptr) setenv("LC_ALL", c.lc_all, 1);
         if (c.lc_ctype != nullptr) setenv("LC_CTYPE", c.lc_ctype, 1);
         if (c.lang != nullptr) setenv("LANG", c.lang, 1);
