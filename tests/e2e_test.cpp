@@ -158,22 +158,29 @@ const std::string usage_utf8(fenjie::usage.utf8);
 // UTF-8: the Windows build, which leaves pipes and files in code page 936.
 bool gbk_regardless() { return fenjie_test::windows_line_ends(); }
 
-// The two lines on standard error about `arg`, in GBK or UTF-8.
-std::string said(const fenjie::message& m, const std::string& arg, bool in_utf8 = false) {
+// The two lines on standard error about `arg`, in GBK or UTF-8, each
+// ended by `more`.
+std::string said(const fenjie::message& m, const std::string& arg, bool in_utf8 = false,
+                 const std::string& more = "") {
     const auto zh = [in_utf8](const fenjie::text& t) {
         return std::string(in_utf8 ? t.utf8 : t.gbk);
     };
-    return "fenjie: " + zh(m.zh_before) + "'" + arg + "'" + zh(m.zh_after) + "\n" +
-           "fenjie: " + std::string(m.en_before) + "'" + arg + "'" + std::string(m.en_after) + "\n";
+    return "fenjie: " + zh(m.zh_before) + "'" + arg + "'" + zh(m.zh_after) + more + "\n" +
+           "fenjie: " + std::string(m.en_before) + "'" + arg + "'" + std::string(m.en_after) +
+           more + "\n";
 }
 std::string bad_number(const std::string& arg, bool in_utf8 = false) {
     return said(fenjie::not_a_number, arg, in_utf8);
 }
 // A bad option's message, then where to learn more: status 2.
-std::string bad_option(const fenjie::message& m, const std::string& arg, bool in_utf8 = false) {
-    return said(m, arg, in_utf8) +
+std::string bad_option(const fenjie::message& m, const std::string& arg, bool in_utf8 = false,
+                       const std::string& more = "") {
+    return said(m, arg, in_utf8, more) +
            std::string(in_utf8 ? fenjie::try_help.utf8 : fenjie::try_help.gbk);
 }
+
+// What an ambiguous message lists after "--e", the options it may be.
+const std::string e_candidates = "'--encoding' '--exponents'";
 
 // Result lines as the arguments get them: no leading line feed, one line
 // end each ('*' for the sign).
@@ -469,7 +476,13 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--e", "30"},
                      "",
                      "",
-                     bad_option(fenjie::ambiguous_option, "--e"),
+                     bad_option(fenjie::ambiguous_option, "--e", false, e_candidates),
+                     2},
+        command_case{"ambiguous_option_with_value_in_utf8",
+                     {"--encoding=utf-8", "--e=gbk", "30"},
+                     "",
+                     "",
+                     bad_option(fenjie::ambiguous_option, "--e", true, e_candidates),
                      2},
         command_case{
             "lone_dash_option", {"--="}, "", "", bad_option(fenjie::unrecognized_option, "--"), 2},
@@ -520,6 +533,7 @@ TEST(CommandLine, UsageErrorsReadAsGnuOnes) {
         {{"--encoding"}, "fenjie: option '--encoding' requires an argument\n"},
         {{"-j"}, "fenjie: option requires an argument -- 'j'\n"},
         {{"--help=1"}, "fenjie: option '--help' doesn't allow an argument\n"},
+        {{"--e"}, "fenjie: option '--e' is ambiguous; possibilities: '--encoding' '--exponents'\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> argv = fenjie_command();
@@ -555,6 +569,8 @@ TEST(Texts, LinesFitInEightyColumns) {
           &fenjie::needs_argument, &fenjie::short_needs_argument, &fenjie::takes_no_argument,
           &fenjie::ambiguous_option, &fenjie::bad_encoding, &fenjie::bad_jobs})
         all += said(*m, "18446744073709551616", true);
+    // The one ambiguous prefix there is, with the options it may be.
+    all += said(fenjie::ambiguous_option, "--e", true, e_candidates);
     std::size_t start = 0;
     while (start < all.size()) {
         const std::size_t end = all.find('\n', start);

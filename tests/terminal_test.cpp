@@ -14,6 +14,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <langinfo.h>
+#include <locale.h>
+#include <memory>
 #include <poll.h>
 #include <pty.h>
 #include <string>
@@ -136,7 +140,38 @@ struct locale_case {
     const char* lc_ctype;
     const char* lang;
     bool utf8;  // whether the texts must come out in UTF-8
+    // A locale the system must have, with this code set, for the case to
+    // say anything; the case is skipped where it lacks it (nullptr: none).
+    const char* system_locale = nullptr;
+    const char* code_set = nullptr;
 };
+
+// Whether the system has the locale `name` and its code set is `code_set`.
+bool system_has(const char* name, const char* code_set) {
+    const locale_t l = newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(nullptr));
+    if (l == static_cast<locale_t>(nullptr)) return false;
+    const bool same = std::strcmp(nl_langinfo_l(CODESET, l), code_set) == 0;
+    freelocale(l);
+    return same;
+}
+
+// Where the system lacks the locale `name` in `code_set`, one made by
+// localedef in a folder of the test's own, for the program to find through
+// LOCPATH: that folder, or "" when the system has the locale or none could
+// be made (then `made` is false).
+std::string locale_folder(const char* name, const char* code_set, bool& made) {
+    made = true;
+    if (system_has(name, code_set)) return "";
+    char folder[] = "/tmp/fenjie-locales-XXXXXX";
+    if (mkdtemp(folder) == nullptr) {
+        made = false;
+        return "";
+    }
+    const std::string command = std::string("localedef -i ") + name + " -f " + code_set + " " +
+                                folder + "/" + name + " >/dev/null 2>&1";
+    made = std::system(command.c_str()) == 0;  // NOLINT(cert-env33-c): the test's own command
+    return made ? folder : "";
+}
 
 void PrintTo(const locale_case& c, std::ostream* os) { *os << c.name; }
 
@@ -145,6 +180,19 @@ class Terminal : public testing::TestWithParam<locale_case> {};
 // Types 30, 12 and 1, each after its prompt has appeared, as a person does.
 TEST_P(Terminal, ShowsTextsInTheLocalesEncoding) {
     const locale_case& c = GetParam();
+    std::string folder;
+    // The folder goes when the test ends, however it ends.
+    const std::unique_ptr<std::string, void (*)(std::string*)> remove_folder(
+        &folder, [](std::string* f) {
+            if (!f->empty()) std::filesystem::remove_all(*f);
+        });
+    if (c.system_locale != nullptr) {
+        bool made = false;
+        folder = locale_folder(c.system_locale, c.code_set, made);
+        if (!made)
+            GTEST_SKIP() << "the system has no locale " << c.system_locale << " in " << c.code_set
+                         << ", and localedef (package locales) cannot make one";
+    }
     const texts& t = c.utf8 ? utf8 : gbk;
 
     int master = -1;
@@ -153,6 +201,7 @@ TEST_P(Terminal, ShowsTextsInTheLocalesEncoding) {
     ASSERT_GE(pid, 0) << "no pseudo-terminal: " << std::strerror(errno);
     if (pid == 0) {
         for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) unsetenv(name);
+        if (!folder.empty()) setenv("LOCPATH", folder.c_str(), 1);
         if (c.lc_all != nullptr) setenv("LC_ALL", c.lc_all, 1);
         if (c.lc_ctype != nullptr) setenv("LC_CTYPE", c.lc_ctype, 1);
         if (c.lang != nullptr) setenv("LANG", c.lang, 1);
@@ -196,9 +245,11 @@ TEST_P(Terminal, ShowsTextsInTheLocalesEncoding) {
     EXPECT_EQ(wait_status(pid), in_step ? 0 : 128 + SIGKILL);
 }
 
-// The first of LC_ALL, LC_CTYPE and LANG that is set and not empty decides:
-// GBK where it names GBK, GB2312 or GB18030, UTF-8 otherwise, no locale
-// included.
+// The first of LC_ALL, LC_CTYPE and LANG that is set and not empty names
+// the locale.  Where the system has it, its code set decides: GBK where
+// that is GBK, GB2312 or GB18030 (zh_CN is GB2312), UTF-8 otherwise.
+// Where it lacks it, the name does: GBK where it names GBK, GB2312 or
+// GB18030, UTF-8 otherwise, no locale included.
 INSTANTIATE_TEST_SUITE_P(
     Locales, Terminal,
     testing::Values(
@@ -212,7 +263,12 @@ INSTANTIATE_TEST_SUITE_P(
         locale_case{"gb2312_lower_case", nullptr, nullptr, "zh_CN.gb2312", false},
         locale_case{"lc_all_gbk_over_utf8_lang", "zh_CN.GBK", nullptr, "en_US.UTF-8", false},
         locale_case{"lc_ctype_utf8_over_gbk_lang", nullptr, "en_US.UTF-8", "zh_CN.GBK", true},
-        locale_case{"empty_lc_all_ignored", "", nullptr, "zh_CN.GBK", false}),
+        locale_case{"empty_lc_all_ignored", "", nullptr, "zh_CN.GBK", false},
+        locale_case{"gb2312_by_its_code_set", nullptr, nullptr, "zh_CN", false, "zh_CN", "GB2312"},
+        locale_case{"lc_ctype_gb2312_over_utf8_lang", nullptr, "zh_CN", "C.UTF-8", false, "zh_CN",
+                    "GB2312"},
+        locale_case{"lc_all_utf8_over_gb2312_lang", "C.UTF-8", nullptr, "zh_CN", true, "zh_CN",
+                    "GB2312"}),
     [](const testing::TestParamInfo<locale_case>& info) { return std::string(info.param.name); });
 
 // Ended by Ctrl-D (the end of input), which the terminal does not echo, the

@@ -40,6 +40,21 @@ const long_option* find_long(std::string_view name, bool& ambiguous) {
     return ambiguous ? nullptr : found;
 }
 
+// The long options that `name` is a prefix of, in the table's order, each
+// as "--name" in quotes, separated by spaces: what getopt lists for an
+// ambiguous one.
+std::string candidates(std::string_view name) {
+    std::string list;
+    for (const long_option& o : long_options)
+        if (o.name.substr(0, name.size()) == name) {
+            if (!list.empty()) list += ' ';
+            list += "'--";
+            list += o.name;
+            list += '\'';
+        }
+    return list;
+}
+
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool same_ignoring_case(std::string_view a, std::string_view b) {
@@ -142,7 +157,10 @@ command_line read_command_line(const std::vector<std::string>& args) {
             const long_option* o = find_long(name, ambiguous);
             if (o == nullptr) {
                 const std::string_view shown = arg.substr(0, 2 + name.size());
-                return bad(c, shown, ambiguous ? ambiguous_option : unrecognized_option);
+                if (!ambiguous) return bad(c, shown, unrecognized_option);
+                c = bad(c, shown, ambiguous_option);
+                c.candidates = candidates(name);
+                return c;
             }
             const std::string full = "--" + std::string(o->name);
             bool has_value = false;

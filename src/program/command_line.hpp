@@ -6,7 +6,7 @@
 //       --encoding=ENC   gbk or utf-8 (utf8 too, any case) for every text of
 //                        the run; "--encoding ENC" works as well
 //   -j N, --jobs[=N]     factorise on N threads; 0, or --jobs alone, takes
-//                        as many as the machine has cores
+//                        one for each processor fenjie may run on (nproc)
 //   -h, --help           the usage, on standard output; exit 0
 //       --version        the name and version; exit 0
 //
@@ -39,9 +39,10 @@ struct command_line {
     encoding texts = encoding::automatic;
     bool exponents = false;
     static constexpr unsigned max_jobs = 1024;
-    unsigned jobs = 1;                      // 0: one per core
+    unsigned jobs = 1;                      // 0: one per processor
     std::vector<std::string_view> numbers;  // in the order given; "-" is the filter
     std::string offender;                   // what a bad usage's message quotes
+    std::string candidates;                 // what follows it: an ambiguous option's meanings
     const message* problem = nullptr;
 };
 

@@ -174,7 +174,8 @@ void write_error_text(const text& t) {
     write_error_bytes(error_utf8 ? t.utf8 : t.gbk);
 }
 
-void write_error_message(const message& m, std::string_view shown, std::string_view shown_gbk) {
+void write_error_message(const message& m, std::string_view shown, std::string_view shown_gbk,
+                         std::string_view more) {
     flush_output();
     const std::string_view arg = error_utf8 ? shown : shown_gbk;
     std::string lines = "fenjie: ";
@@ -183,12 +184,14 @@ void write_error_message(const message& m, std::string_view shown, std::string_v
     lines += arg;
     lines += '\'';
     lines += error_utf8 ? m.zh_after.utf8 : m.zh_after.gbk;
+    lines += more;
     lines += "\nfenjie: ";
     lines += m.en_before;
     lines += '\'';
     lines += arg;
     lines += '\'';
     lines += m.en_after;
+    lines += more;
     lines += '\n';
     write_error_bytes(lines);
 }

@@ -65,8 +65,10 @@ void write_error_text(const text& t);
 // Writes a message about an argument to standard error at once, as its two
 // lines (texts.hpp, message), the argument in quotes: `shown` in UTF-8 or
 // the locale's bytes, `shown_gbk` the same in GBK, each used where standard
-// error takes that encoding.
-void write_error_message(const message& m, std::string_view shown, std::string_view shown_gbk);
+// error takes that encoding.  `more`, in ASCII, ends each of the two lines
+// (an ambiguous option's candidates).
+void write_error_message(const message& m, std::string_view shown, std::string_view shown_gbk,
+                         std::string_view more = {});
 
 // One word of standard input, as the filter reads them: a run of bytes
 // that are not white space.

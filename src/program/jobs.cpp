@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform.hpp"
+
 namespace fenjie {
 namespace {
 
@@ -99,7 +101,7 @@ void answers::add(std::uint64_t number) { state_->add(number); }
 void answers::write_all() { state_->write_all(); }
 
 answers::state::state(unsigned jobs, writer write) : write_(write) {
-    if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
+    if (jobs == 0) jobs = platform_processor_count();
     if (jobs == 1) {
         held_ = std::make_unique<held_numbers>();
         return;

@@ -46,7 +46,8 @@ public:
     // Called on the main thread for each answer, in order.
     using writer = void (*)(std::uint64_t number, const factorization& f);
 
-    // `jobs` threads, the main one included (0: one per core; 1: no other
+    // `jobs` threads, the main one included (0: one for each processor this
+    // process may run on, platform_processor_count(); 1: no other
     // thread, the numbers held here in batches).
     answers(unsigned jobs, writer write);
     ~answers();

@@ -115,10 +115,11 @@ std::string shown(std::string_view arg) {
     return s;
 }
 
-// The message for an argument, in the form each encoding shows it.
-void complain(const message& m, std::string_view arg) {
+// The message for an argument, in the form each encoding shows it, each
+// line ended by `more` (ASCII).
+void complain(const message& m, std::string_view arg, std::string_view more = {}) {
     const std::string s = shown(arg);
-    write_error_message(m, s, platform_argument_in_gbk(s));
+    write_error_message(m, s, platform_argument_in_gbk(s), more);
 }
 
 // The filter: every word of standard input, as the arguments are taken.
@@ -187,7 +188,7 @@ int main(int argc, char** argv) {
                     "MIT License: see the LICENSE file that comes with fenjie.\n");
         return console_close(0);
     case command_line::action::bad_usage:
-        complain(*c.problem, c.offender);
+        complain(*c.problem, c.offender, c.candidates);
         write_error_text(try_help);
         return console_close(2);
     case command_line::action::numbers:

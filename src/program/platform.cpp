@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <initializer_list>
+#include <thread>
 
 #ifdef _WIN32
 #include <climits>
@@ -12,13 +13,25 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
+#include <clocale>
+#include <langinfo.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sched.h>
+#endif
 #endif
 
 namespace fenjie {
 namespace {
 
 int descriptor(stream s) { return s == stream::output ? 1 : 2; }
+
+// The processors the standard library counts, at least 1: where the
+// operating system cannot say which this process may use.
+unsigned all_processors() {
+    const unsigned n = std::thread::hardware_concurrency();
+    return n > 0 ? n : 1;
+}
 
 }  // namespace
 
@@ -245,6 +258,16 @@ text_target platform_text_target(stream s) {
 
 bool platform_locale_gbk() { return true; }
 
+unsigned platform_processor_count() {
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) == 0 || process == 0)
+        return all_processors();
+    unsigned n = 0;
+    for (; process != 0; process &= process - 1) ++n;
+    return n;
+}
+
 }  // namespace fenjie
 
 // msvcrt.dll's own splitting of the wide command line into arguments (the
@@ -354,6 +377,12 @@ bool names(const char* locale, std::string_view name) {
     return false;
 }
 
+// Whether an encoding's name, or a locale's, is one of those fenjie
+// writes as GBK.
+bool names_gbk(const char* name) {
+    return names(name, "gbk") || names(name, "gb2312") || names(name, "gb18030");
+}
+
 }  // namespace
 
 text_target platform_text_target(stream s) {
@@ -361,14 +390,40 @@ text_target platform_text_target(stream s) {
 }
 
 bool platform_locale_gbk() {
-    // The first of these that is set and not empty names the locale of
-    // character handling, as POSIX orders them.
+    // The locale the environment names, where the system has it, says its
+    // code set itself: zh_CN, for one, is GB2312 without saying so.  The
+    // program's own locale stays what it was ("C"), so that nothing else
+    // changes with the environment's.
+    // NOLINTBEGIN(concurrency-mt-unsafe): called at start, on one thread
+    const char* const before = std::setlocale(LC_CTYPE, nullptr);
+    const std::string previous = before != nullptr ? before : "C";
+    if (std::setlocale(LC_CTYPE, "") != nullptr) {
+        const bool gbk = names_gbk(nl_langinfo(CODESET));
+        (void)std::setlocale(LC_CTYPE, previous.c_str());
+        return gbk;
+    }
+    // NOLINTEND(concurrency-mt-unsafe)
+
+    // A locale the system lacks: its name alone.  The first of these that
+    // is set and not empty names the locale of character handling, as
+    // POSIX orders them.
     for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
         const char* value = std::getenv(name);  // NOLINT(concurrency-mt-unsafe): read at start
-        if (value != nullptr && *value != '\0')
-            return names(value, "gbk") || names(value, "gb2312") || names(value, "gb18030");
+        if (value != nullptr && *value != '\0') return names_gbk(value);
     }
     return false;
+}
+
+unsigned platform_processor_count() {
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int n = CPU_COUNT(&set);
+        if (n > 0) return static_cast<unsigned>(n);
+    }
+#endif
+    return all_processors();
 }
 
 std::string platform_environment(const char* name) {

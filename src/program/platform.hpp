@@ -37,12 +37,23 @@ enum class text_target {
 };
 text_target platform_text_target(stream s);
 
-// Whether the locale's encoding is GBK.  On POSIX the locale is the first
-// of LC_ALL, LC_CTYPE and LANG that is set and not empty, and it is GBK
-// when it names GBK, GB2312 or GB18030 in any case (zh_CN.GBK,
-// zh_CN.gb18030); anything else, no locale included, is UTF-8.  On Windows
-// always true: pipes and files there get the texts in code page 936.
+// Whether the locale's encoding is GBK.  On POSIX the locale is the one
+// the environment names (the first of LC_ALL, LC_CTYPE and LANG that is set
+// and not empty).  Where the system has it, its own code set decides
+// (nl_langinfo(CODESET)): GBK when that is GBK, GB2312 or GB18030, as
+// zh_CN's is GB2312; the program's locale is left as it was.  Where the
+// system lacks it, its name decides: GBK when it names GBK, GB2312 or
+// GB18030 in any case (zh_CN.GBK, zh_CN.gb18030).  Anything else, no
+// locale included, is UTF-8.  On Windows always true: pipes and files
+// there get the texts in code page 936.
 bool platform_locale_gbk();
+
+// How many processors this process may run on, as `nproc` counts them:
+// on Linux those of its affinity mask (sched_getaffinity), on Windows those
+// of the process's affinity mask (GetProcessAffinityMask); elsewhere, or
+// where that cannot be read, std::thread::hardware_concurrency().  At
+// least 1.
+unsigned platform_processor_count();
 
 // The value of the environment variable `name` (plain ASCII), or "" when
 // it is not set.  On Windows it is read as wide characters and given in

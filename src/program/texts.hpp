@@ -179,12 +179,14 @@ inline constexpr message unrecognized_option = {
     "",
 };
 
-// A shortened long option that names more than one.
+// A shortened long option that names more than one; each line goes on
+// with the options it may be, each in quotes ('--encoding' '--exponents'),
+// as getopt lists them.
 inline constexpr message ambiguous_option = {
     {"\xd1\xa1\xcf\xee ", "选项 "},
-    {" \xd3\xd0\xc6\xe7\xd2\xe5", " 有歧义"},
+    {" \xd3\xd0\xc6\xe7\xd2\xe5\xa3\xbb\xbf\xc9\xc4\xdc\xca\xc7\xa3\xba", " 有歧义；可能是："},
     "option ",
-    " is ambiguous",
+    " is ambiguous; possibilities: ",
 };
 
 // A short option that fenjie does not know (the letter alone).
