@@ -66,6 +66,9 @@ text_target platform_text_target(stream) { return text_target::bytes; }
 
 bool platform_locale_gbk() { return false; }
 
+// The machine in memory has one processor: a bare --jobs runs one thread.
+unsigned platform_processor_count() { return 1; }
+
 std::string platform_environment(const char* name) {
     return fenjie_fuzz::portable && std::string_view(name) == "FENJIE_CPU" ? "generic" : "";
 }
