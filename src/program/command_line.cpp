@@ -24,6 +24,11 @@ constexpr std::array<long_option, 5> long_options = {{
     {"jobs", option::jobs, argument::optional},
 }};
 
+// Whether `name` is the option's name or a prefix of it.
+bool abbreviates(std::string_view name, const long_option& o) {
+    return o.name.substr(0, name.size()) == name;
+}
+
 // The long option that `name` names in full or as a prefix of one alone;
 // nullptr if none, and then `ambiguous` says whether it is a prefix of
 // several.
@@ -32,7 +37,7 @@ const long_option* find_long(std::string_view name, bool& ambiguous) {
     ambiguous = false;
     for (const long_option& o : long_options) {
         if (o.name == name) return &o;
-        if (!name.empty() && o.name.substr(0, name.size()) == name) {
+        if (!name.empty() && abbreviates(name, o)) {
             if (found != nullptr) ambiguous = true;
             found = &o;
         }
@@ -46,7 +51,7 @@ const long_option* find_long(std::string_view name, bool& ambiguous) {
 std::string candidates(std::string_view name) {
     std::string list;
     for (const long_option& o : long_options)
-        if (o.name.substr(0, name.size()) == name) {
+        if (abbreviates(name, o)) {
             if (!list.empty()) list += ' ';
             list += "'--";
             list += o.name;
