@@ -199,6 +199,8 @@ bool splits_in_batch(std::uint64_t n) {
 namespace {
 constexpr int classes52 = 4;
 constexpr int limit_bits52[classes52] = {43, 46, 51, 52};
+static_assert(batch_classes == classes52 + (63 - 52),
+              "split.hpp's count: these classes, then one a size from 53 to 63 bits");
 ifma::setting63 batch_setting(std::uint64_t n) {
     const int bits = static_cast<int>(std::bit_width(n));
     return {&plan_of(bits), first_curve(bits)};
