@@ -19,7 +19,6 @@ template void ecm_split_lanes<8>(const ecm_plan&, const std::uint64_t*, std::uin
 void ifma::ecm_split52(int width, const ecm_plan& plan, const std::uint64_t* n, std::uint64_t* d,
                        int count, int curves) {
     FENJIE_EXPECTS(width == 8 || width == 16);
-    FENJIE_EXPECTS(count >= 1 && count <= most_numbers);
     if (width == 16)
         ecm_split_lanes<16>(plan, n, d, count, curves);
     else

@@ -132,7 +132,6 @@ template void ecm63_try<8>(setting63_of, const std::uint64_t*, std::uint64_t*, i
 void ifma::ecm_try63(int width, setting63_of setting, const std::uint64_t* n, std::uint64_t* d,
                      int count, int curves, int skip) {
     FENJIE_EXPECTS(width == 8 || width == 16);
-    FENJIE_EXPECTS(count >= 1 && count <= most_numbers);
     FENJIE_EXPECTS(skip >= 0 && skip <= curves);
     if (width == 16)
         ecm63_try<16>(setting, n, d, count, curves, skip);
@@ -142,7 +141,6 @@ void ifma::ecm_try63(int width, setting63_of setting, const std::uint64_t* n, st
 
 void ifma::ecm_split63(setting63_of setting, const std::uint64_t* n, std::uint64_t* d, int count,
                        int curves) {
-    FENJIE_EXPECTS(count >= 1 && count <= most_numbers);
     ecm63_rounds<16>(setting, n, d, count, curves, 0, true);
 }
 
