@@ -45,9 +45,10 @@ inline constexpr std::uint16_t prime_entry = prime_mark | one_mark << 8;
 // The table is filled in pieces of piece_entries entries (8 KiB, 8,192
 // numbers), in ascending order, one piece by each call that finds the
 // number it asks about past the pieces filled: so a run that factorises a
-// handful of small numbers fills a few pieces (8 KiB, about 10 us each)
-// rather than the whole table (1.5 ms, and 256 pages the system must
-// supply: `hyperfine -N --warmup 20 'taskset -c 3 ./build/fenjie 30'`),
+// handful of small numbers fills a few pieces (8 KiB each) rather than
+// the whole table and the 256 pages the system must supply for it, most
+// of what a short run would cost
+// (`hyperfine -N --warmup 20 'taskset -c 3 ./build/fenjie 30'`),
 // and one that factorises many fills it within its first 128 small
 // numbers, as it did at once before.  A number past the filled pieces,
 // meanwhile, goes to trial division (factor_by_trial_division).
