@@ -89,7 +89,10 @@ constexpr double two_52_51 = 6755399441055744.0;
     _mm256_store_pd(t_lanes, t);
     for (; square != 0; square &= square - 1) {
         const int k = __builtin_ctz(static_cast<unsigned>(square));
-        const std::uint64_t d = gcd(s_lanes[k] - static_cast<std::uint64_t>(t_lanes[k]), n);
+        // s - t is far below n (about sqrt(M n i)), so one division first
+        // leaves the binary gcd two small numbers; s = t gives n, rejected.
+        const std::uint64_t a = s_lanes[k] - static_cast<std::uint64_t>(t_lanes[k]);
+        const std::uint64_t d = a == 0 ? n : gcd(a, n % a);
         if (d != 1 && d != n) return d;
     }
     return 1;
