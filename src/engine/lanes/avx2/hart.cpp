@@ -107,7 +107,8 @@ template <bool Tabled>
     const std::uint64_t step = hart_multiplier * n;  // < 2^61
     const __m256d root_step = _mm256_set1_pd(std::sqrt(static_cast<double>(step)));
     const auto at = [&](int k) {  // M n k modulo 2^64, as x is kept
-        return static_cast<long long>(step * static_cast<std::uint64_t>(k));
+        const std::uint64_t x = step * static_cast<std::uint64_t>(k);
+        return static_cast<long long>(x);
     };
     __m256i x0 = _mm256_set_epi64x(at(first + 3), at(first + 2), at(first + 1), at(first));
     __m256i x1 = _mm256_set_epi64x(at(first + 7), at(first + 6), at(first + 5), at(first + 4));
