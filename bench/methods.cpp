@@ -2,7 +2,7 @@
 // balanced products of two primes: the sweep that chooses between Pollard's
 // rho and ECM and picks ECM's bounds in split() (src/engine/split/split.cpp).
 //
-//   methods [-n COUNT] [-r REPEATS] [--hart | --b2 | --avx2] [FROM [TO]]
+//   methods [-n COUNT] [-r REPEATS] [--hart | --b2 | --avx2 | --avx2-hart] [FROM [TO]]
 //
 // For every size from FROM to TO bits (default 28 to 63), draws COUNT
 // (default 400) balanced products (inputs.hpp, semiprimes_of_bits) and
@@ -23,6 +23,13 @@
 // to 100 and B2 = 50 B1, up to 52 bits; and Hart's method with its table's
 // steps before the curves of B1 = 25 (hart+25), up to 40 bits.  Needs a
 // processor with AVX2 and FMA.
+// --avx2-hart: instead, Hart's method in the AVX2 lanes (avx2::hart) with
+// 512 to 32,768 steps, each followed by the lanes' curves of the size as
+// split() runs them (avx2::ecm_split), and Hart's scalar steps of the
+// portable path (hart_one_line, as split() takes them) before the same
+// curves, from 28 bits up to 52; first, the cost of a step in the lanes,
+// in ns, from the steps that never split a prime of the size, within the
+// table of roots (2,048 steps) and past it (16,384).  Needs AVX2 and FMA.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -36,6 +43,7 @@
 #include "lanes/avx2.hpp"
 #include "split/hart_one_line.hpp"
 #include "split/pollard_rho.hpp"
+#include "split/split.hpp"
 
 namespace {
 
@@ -185,17 +193,89 @@ void avx2_sweep(int from, int to, u64 count, int repeats) {
     f::set_code_path(f::best_code_path());
 }
 
+// --avx2-hart: the curves split() runs behind Hart's lanes, by size
+// (avx2_alone_plan in split.cpp).
+u64 avx2_ecm_behind_hart(u64 n, int bits) {
+    u64 d = 1;
+    if (bits <= 41)
+        f::avx2::ecm_split(f::plan_for<25, 1250>, &n, &d, 1, 400);
+    else if (bits <= 42)
+        f::avx2::ecm_split(f::plan_for<30, 1500>, &n, &d, 1, 400);
+    else if (bits <= 45)
+        f::avx2::ecm_split(f::plan_for<35, 1750>, &n, &d, 1, 400);
+    else if (bits <= 47)
+        f::avx2::ecm_split(f::plan_for<40, 2000>, &n, &d, 1, 400);
+    else
+        f::avx2::ecm_split(f::plan_for<50, 2500>, &n, &d, 1, 400);
+    return d;
+}
+// ns a step of avx2::hart with `steps` steps on primes of `bits` bits,
+// which no step splits.
+double avx2_hart_step_ns(int bits, int steps, int repeats) {
+    std::vector<u64> primes;
+    for (u64 p = (u64{1} << (bits - 1)) + 1; primes.size() < 16; p += 2) {
+        bool prime = true;
+        for (u64 q = 3; q * q <= p && prime; q += 2) prime = p % q != 0;
+        if (prime) primes.push_back(p);
+    }
+    std::vector<double> t;
+    for (int r = 0; r < repeats; ++r) {
+        u64 sink = 0;
+        const auto start = std::chrono::steady_clock::now();
+        for (const u64 p : primes) sink += f::avx2::hart(p, steps);
+        const auto stop = std::chrono::steady_clock::now();
+        t.push_back(std::chrono::duration<double, std::nano>(stop - start).count() /
+                        static_cast<double>(primes.size() * static_cast<u64>(steps)) +
+                    static_cast<double>(sink & 0));
+    }
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+void avx2_hart_sweep(int from, int to, u64 count, int repeats) {
+    if (!f::set_code_path(f::code_path::avx2)) {
+        std::fprintf(stderr, "methods: this processor does not run the AVX2 lanes\n");
+        std::exit(1);
+    }
+    constexpr int counts[] = {512, 1024, 2048, 4096, 8192, 16384, 32768};
+    std::printf("%4s %8s %8s %9s", "bits", "step", "step>2k", "scalar");
+    for (const int k : counts) std::printf(" %6s%-6d", "lanes@", k);
+    std::printf("\n");
+    for (int bits = std::max(from, 28); bits <= std::min(to, f::avx2::modulus_bits); ++bits) {
+        const std::vector<u64> v =
+            fenjie::bench::semiprimes_of_bits(bits, count, fenjie::bench::default_seed);
+        std::printf("%4d %8.3f %8.3f", bits, avx2_hart_step_ns(bits, f::hart_steps, repeats),
+                    avx2_hart_step_ns(bits, 16384, repeats));
+        if (bits <= f::hart_scalar_to)
+            std::printf(" %9.0f", time_ns(v, repeats, [&](u64 n) {
+                            const u64 d = f::hart_one_line(n, f::hart_steps);
+                            return d != 1 ? d : avx2_ecm_behind_hart(n, bits);
+                        }));
+        else
+            std::printf(" %9s", "-");
+        for (const int k : counts)
+            std::printf(" %12.0f", time_ns(v, repeats, [&](u64 n) {
+                            const u64 d = f::avx2::hart(n, k);
+                            return d != 1 ? d : avx2_ecm_behind_hart(n, bits);
+                        }));
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    f::set_code_path(f::best_code_path());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     u64 count = 400;
     int repeats = 3, from = 28, to = 63, positional = 0;
-    bool hart = false, b2 = false, avx2 = false;
+    bool hart = false, b2 = false, avx2 = false, avx2_hart = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--hart") == 0)
             hart = true;
         else if (std::strcmp(argv[i], "--avx2") == 0)
             avx2 = true;
+        else if (std::strcmp(argv[i], "--avx2-hart") == 0)
+            avx2_hart = true;
         else if (std::strcmp(argv[i], "--b2") == 0)
             b2 = true;
         else if (std::strcmp(argv[i], "-n") == 0 && i + 1 < argc)
@@ -222,6 +302,10 @@ int main(int argc, char** argv) {
     }
     if (avx2) {
         avx2_sweep(from, to, count, repeats);
+        return 0;
+    }
+    if (avx2_hart) {
+        avx2_hart_sweep(from, to, count, repeats);
         return 0;
     }
     std::printf("%4s %9s %9s", "bits", "hart", "rho");

@@ -229,7 +229,7 @@ TEST_P(Engine, BalancedProductsEitherSideOfEachSplitBoundary) {
     std::vector<u64> numbers;
     std::vector<std::vector<u64>> expected;
     for (const int bits :
-         {34, 35, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 49, 50, 51, 52, 53, 54}) {
+         {29, 30, 34, 35, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 49, 50, 51, 52, 53, 54}) {
         const int a = bits / 2, b = bits - a;
         auto prime_of = [&](int k) {
             for (;;) {

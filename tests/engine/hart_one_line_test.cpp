@@ -6,11 +6,13 @@
 #include <cmath>
 #include <cstdint>
 #include <numeric>
+#include <ostream>
 #include <random>
 #include <vector>
 
 #include "balanced_semiprimes.hpp"
 #include "code_paths.hpp"
+#include "lanes/avx2.hpp"
 #include "lanes/ifma.hpp"
 #include "reference.hpp"
 #include "split/hart_one_line.hpp"
@@ -134,44 +136,87 @@ TEST(Hart, StopsAtTheFirstStepThatSplitsInsideTheTableAndPastIt) {
     }
 }
 
-bool lanes_missing() { return fenjie::best_code_path() != fenjie::code_path::avx512_ifma; }
+// Hart's method in the lanes of each target (ifma::hart, avx2::hart), which
+// promise the same: the path it needs set for each test, skipped where the
+// processor lacks it.
+struct hart_lanes {
+    fenjie::code_path path;
+    u64 (*hart)(u64, int);
+    int most_steps;
+};
+void PrintTo(const hart_lanes& lanes, std::ostream* os) {
+    *os << fenjie_test::path_name(lanes.path);
+}
+const hart_lanes each_lanes[] = {
+    {fenjie::code_path::avx512_ifma, &fenjie::ifma::hart, fenjie::ifma::hart_most_steps},
+    {fenjie::code_path::avx2, &fenjie::avx2::hart, fenjie::avx2::hart_most_steps}};
+
+class HartLanes : public testing::TestWithParam<hart_lanes> {
+protected:
+    void SetUp() override {
+        if (!fenjie::set_code_path(GetParam().path))
+            GTEST_SKIP() << fenjie_test::lacking(GetParam().path);
+    }
+    void TearDown() override { fenjie::set_code_path(fenjie::best_code_path()); }
+    u64 hart(u64 n, int steps) const { return GetParam().hart(n, steps); }
+};
 
 // The lanes find a divisor wherever the exact search finds one within the
 // steps given, and return only proper divisors, on balanced products from
 // 30 bits to 52, where M n i passes 2^64 after the first few hundred
-// steps.  A few steps in 10^4 may be missed where sqrt(M n i) lies that
-// close to an integer (lanes/ifma/hart.cpp), so one miss in all is allowed; a
-// wrong step, a lane out of place or a wrong wrap would miss many.
-TEST(HartLanes, FindWhatTheExactStepsFind) {
-    if (lanes_missing()) GTEST_SKIP() << fenjie_test::lacking(fenjie::code_path::avx512_ifma);
+// steps; and, given the steps before the first that splits (rounded down
+// to the eight the lanes take at once), they find nothing.  A few steps in
+// 10^4 may be missed, or an s one too large found early, where sqrt(M n i)
+// lies that close to an integer (lanes/ifma/hart.cpp, lanes/avx2/hart.cpp),
+// so one miss and one early find in all are allowed; a wrong step, a lane
+// out of place, a wrong wrap or a square root wrong would miss many.
+TEST_P(HartLanes, FindWhatTheExactStepsFind) {
     std::mt19937_64 rng(83);
     constexpr int steps = 3000;  // past the table of roots, and not a multiple of 8
-    int misses = 0, found = 0;
+    int misses = 0, early = 0, found = 0;
     for (const int bits : {30, 34, 38, 42, 46, 50, 52}) {
         for (const u64 n : balanced_semiprimes(bits, 40, rng)) {
-            const u64 d = fenjie::ifma::hart(n, steps);
+            const u64 d = hart(n, steps);
             ASSERT_TRUE(d == 1 || (d > 1 && d < n && n % d == 0)) << n << " gave " << d;
             const int first = first_step_that_splits(n, steps);
             if (first != 0 && d == 1) ++misses;
             found += first != 0;
+            const int before = (first - 1) / 8 * 8;
+            if (first > 8 && fermat_step(n) == 1 && hart(n, before) != 1) ++early;
         }
     }
     EXPECT_LE(misses, 1);
+    EXPECT_LE(early, 1);
     EXPECT_GT(found, 100);  // most of the 280: the check has something to check
 }
 
 // Near-squares by Fermat's step, the product that Hart's scalar steps leave
 // to the curves after 2,610 steps, and the largest n the lanes take.
-TEST(HartLanes, FindNearSquaresAndLateSteps) {
-    if (lanes_missing()) GTEST_SKIP() << fenjie_test::lacking(fenjie::code_path::avx512_ifma);
-    EXPECT_EQ(fenjie::ifma::hart(u64{52889} * 52951, 8), 52889u);
+TEST_P(HartLanes, FindNearSquaresAndLateSteps) {
+    EXPECT_EQ(hart(u64{52889} * 52951, 8), 52889u);
     ASSERT_EQ(first_step_that_splits(u64{114277} * 122753, 4096), 2610);
-    EXPECT_EQ(fenjie::ifma::hart(u64{114277} * 122753, 2048), 1u);
-    const u64 d = fenjie::ifma::hart(u64{114277} * 122753, 2616);
+    EXPECT_EQ(hart(u64{114277} * 122753, 2048), 1u);
+    EXPECT_EQ(hart(u64{114277} * 122753, 2600), 1u);
+    const u64 d = hart(u64{114277} * 122753, 2616);
     EXPECT_TRUE(d == 114277 || d == 122753) << d;
     const u64 largest = (u64{1} << 52) - 1;  // 3 * 5 * 53 * 157 * 1613 * 2731 * 8191
-    const u64 e = fenjie::ifma::hart(largest, fenjie::ifma::hart_most_steps);
+    const u64 e = hart(largest, GetParam().most_steps);
     EXPECT_TRUE(e > 1 && e < largest && largest % e == 0) << e;
 }
+
+// Primes near 2^51, which no step splits, through every step the lanes
+// take, where x = M n i wraps modulo 2^64 thousands of times and s passes
+// 2^37: each gives 1 (a wrong m that passed for a square would give a
+// gcd of 1 or n, never a divisor, so this checks the loop's end and that
+// nothing past it is read).
+TEST_P(HartLanes, FindNothingInPrimesThroughTheirMostSteps) {
+    for (const u64 p : {u64{2251799813685269}, u64{2251799813685313}})
+        EXPECT_EQ(hart(p, GetParam().most_steps), 1u) << p;
+}
+
+INSTANTIATE_TEST_SUITE_P(, HartLanes, testing::ValuesIn(each_lanes),
+                         [](const testing::TestParamInfo<hart_lanes>& info) {
+                             return fenjie_test::path_name(info.param.path);
+                         });
 
 }  // namespace

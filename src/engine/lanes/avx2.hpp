@@ -93,6 +93,16 @@ inline constexpr int most_numbers = lanes::most_numbers;
 void ecm_split(const ecm_plan& plan, const std::uint64_t* n, std::uint64_t* d, int count,
                int curves);
 
+// Hart's one-line method eight steps at a time (lanes/avx2/hart.cpp), as
+// the IFMA lanes' ifma::hart (lanes/ifma.hpp) promises, with the same
+// preconditions.  Precondition: n odd, 1 < n < limit, 0 < steps <=
+// hart_most_steps.  Returns a divisor d of n with 1 < d < n, or 1 when
+// neither Fermat's step nor the first `steps` of Hart's (rounded up to a
+// multiple of eight) found one.  The divisor may differ from
+// hart_one_line's; the factorisation does not.
+inline constexpr int hart_most_steps = 1 << 16;
+std::uint64_t hart(std::uint64_t n, int steps);
+
 // Trial division's search (lanes/avx2/trial_division.cpp), as the IFMA
 // lanes' (ifma::trial_scan).  Precondition: i and end multiples of 8, i <=
 // end <= trial_count.  Returns the first multiple of 8, from i on and
@@ -168,6 +178,10 @@ std::uint64_t pair_product(const ecm_plan& plan, const std::uint64_t* x, std::si
 // The stub: never called, since in_use() is false.
 inline bool processor_has() { return false; }
 inline bool sieve_in_use() { return false; }
+inline std::uint64_t hart(std::uint64_t, int) {
+    FENJIE_EXPECTS(compiled);
+    return 1;
+}
 inline std::size_t trial_scan(std::uint64_t, std::size_t, std::size_t end) {
     FENJIE_EXPECTS(compiled);
     return end;

@@ -310,26 +310,34 @@ static_assert(hart_steps == 2048 && hart_reach(hart_steps) >= (std::uint64_t{1} 
                       (std::uint64_t{1} << hart_scalar_to) - 1,
               "every size Hart's scalar steps take is within the reach of its count");
 
-// With the AVX2 lanes, whose four curves at once beat the scalar ones,
-// Hart's scalar steps pay up to 38 bits: at 38 they took 2.4 us a number
-// where the lanes alone took 2.9, at 40 the lanes alone came out a few
-// per cent quicker, and at 41 to 44 about a tenth (bench/lanes 35 36 38 40
-// 41 42 44, the column of one number, with the steps stopped at 34, 38, 40
-// and 44 bits).  Before the lanes' settings of avx2_alone_plan, 128 steps
-// still pay at 39 and 40 bits, 3 to 5 per cent, where 256 or more do not
-// (Hart's steps by hand before avx2::ecm_split, as bench/methods --avx2
-// times it); more than the table's 2048 gain nothing up to 38.
-constexpr int hart_avx2_to = 40;
-constexpr int hart_avx2_steps(int bits) { return bits <= 38 ? hart_scalar_steps(bits) : 128; }
-static_assert(hart_reach(128) >= (std::uint64_t{1} << hart_avx2_to) - 1);
+// With the AVX2 lanes, Hart's method runs in them, eight steps for about
+// what two scalar steps cost (avx2::hart), so that it beats the curves one
+// number at a time up to 45 bits, with more steps than the scalar code
+// takes: 16,384 up to 41 bits, where more gain nothing and fewer lose, and
+// the table's 2,048 from 42 to 45, where its later steps, past the table
+// and a square root dearer each, lose to the curves that take the numbers
+// left (avx2::ecm_split, avx2_alone_plan).  From 46 bits the steps gain
+// next to nothing on the lanes' curves alone, and below 30 bits the
+// scalar steps, which split most numbers within a few steps, cost less
+// than eight at a time (bench/methods --avx2-hart 28 48, and the engine
+// through ../shared/peers/driver.cpp on balanced products of 22 to 48
+// bits, which judged below 30 bits).
+constexpr int avx2_hart_from = 30;
+constexpr int avx2_hart_to = 45;
+constexpr int avx2_hart_steps(int bits) { return bits <= 41 ? 16384 : hart_steps; }
+static_assert(avx2_hart_steps(avx2_hart_from) <= avx2::hart_most_steps);
 
 // Hart's method where it beats the curves, or 1 where it does not run or
-// finds nothing: in the IFMA lanes up to hart_lanes_to bits; else its
-// scalar steps, before the AVX2 lanes up to hart_avx2_to bits, before the
-// scalar curves up to hart_scalar_to bits (split.hpp).
+// finds nothing: in the IFMA lanes up to hart_lanes_to bits; in the AVX2
+// lanes up to avx2_hart_to bits (its scalar steps below avx2_hart_from);
+// else its scalar steps before the scalar curves up to hart_scalar_to bits
+// (split.hpp).
 std::uint64_t hart_where_it_pays(std::uint64_t n, int bits) {
     if (ifma::in_use()) return bits <= hart_lanes_to ? ifma::hart(n, hart_lanes_steps) : 1;
-    if (avx2::in_use()) return bits <= hart_avx2_to ? hart_one_line(n, hart_avx2_steps(bits)) : 1;
+    if (avx2::in_use()) {
+        if (bits < avx2_hart_from) return hart_one_line(n, hart_scalar_steps(bits));
+        return bits <= avx2_hart_to ? avx2::hart(n, avx2_hart_steps(bits)) : 1;
+    }
     return bits <= hart_scalar_to ? hart_one_line(n, hart_scalar_steps(bits)) : 1;
 }
 
@@ -340,7 +348,7 @@ std::uint64_t hart_where_it_pays(std::uint64_t n, int bits) {
 // the best of 20 to 100 for its sizes, B2 = 50 B1, 39 to 52 bits: 5 to 15
 // per cent under the scalar curves' settings (bench/methods --avx2 35 52,
 // and the engine through ../shared/peers/driver.cpp on balanced products
-// of 38 to 52 bits).  Up to 40 bits Hart's steps come first (hart_avx2_to).
+// of 38 to 52 bits).  Up to 45 bits Hart's steps come first (avx2_hart_to).
 const ecm_plan& avx2_alone_plan(int bits) {
     if (bits <= 41) return plan_for<25, 1250>;
     if (bits <= 42) return plan_for<30, 1500>;
@@ -351,16 +359,23 @@ const ecm_plan& avx2_alone_plan(int bits) {
     return plan_for<70, 3500>;
 }
 
-// The AVX2 lanes take the composites from 35 bits that their arithmetics
-// serve (all of them: the doubles below 2^52, avx2::limit, the words
-// above): below 2^52 a batch's parts twelve at once, and a
-// number alone, after Hart's steps (hart_where_it_pays), four of its
-// curves at once (avx2::ecm_split).  A
-// number alone gains from 35 bits on, about 1.2 times at 35 and 50 to 52
-// bits and 1.3 to 1.5 times at 38 to 48, where twelve of its curves at
-// once lost to the scalar curves at every size (bench/lanes 35 36 38 40
-// 44 48 50 52, the column of one number).
+// The AVX2 lanes' curves take the composites from 35 bits that their
+// arithmetics serve (all of them: the doubles below 2^52, avx2::limit,
+// the words above): a number alone, after Hart's steps
+// (hart_where_it_pays), four of its curves at once (avx2::ecm_split), and
+// a batch's parts from avx2_batch_from_bits, twelve at once.  A number
+// alone gains from 35 bits on, about 1.2 times at 35 and 50 to 52 bits and
+// 1.3 to 1.5 times at 38 to 48, where twelve of its curves at once lost to
+// the scalar curves at every size (bench/lanes 35 36 38 40 44 48 50 52, the
+// column of one number).
 constexpr int avx2_from_bits = 35;
+
+// A batch gives its numbers from 40 bits to the AVX2 lanes' curves, side
+// by side; up to 39 bits each number alone, through Hart's method in the
+// lanes (avx2_hart_to), costs less (the whole program, fenjie - on
+// balanced products of 36 to 40 bits, as bench/compare --sweep times the
+// code paths).
+constexpr int avx2_batch_from_bits = 40;
 
 }  // namespace
 
@@ -373,7 +388,7 @@ ecm_setting portable_setting(int bits) {
 bool splits_in_batch(std::uint64_t n) {
     const int bits = static_cast<int>(std::bit_width(n));
     if (ifma::in_use()) return bits >= batch_from_bits && n < lanes::limit63;
-    return avx2::in_use() && bits >= avx2_from_bits;
+    return avx2::in_use() && bits >= avx2_batch_from_bits;
 }
 
 // The batch's classes (split_many): four settings below 2^52, whose
