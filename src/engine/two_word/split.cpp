@@ -1,9 +1,10 @@
 // The choice of method for one divisor of a two-word composite (split.hpp).
 //
-// In order: a short run of rho, which finds the factors up to about 2^18;
-// for numbers above 100 bits four curves for factors up to 26 bits, and
-// from 120 bits six more for those up to 32 bits; the
-// self-initialising quadratic sieve (siqs/siqs.hpp); should it give up,
+// In order: a short run of rho, which finds the factors up to about 2^18
+// (2^17 to 72 bits, 2^19 from 85 to 100 bits); for numbers above 100 bits
+// four curves for factors up to 26 bits, and from 120 bits six more for
+// those up to 32 bits; the self-initialising quadratic sieve
+// (siqs/siqs.hpp); should it give up,
 // the curves, setting by setting up to the one aimed at the largest
 // smallest factor n can have (ecm.cpp); then, should every curve have
 // missed, rho without a bound, which cannot fail.
@@ -72,16 +73,24 @@ constexpr ecm_setting more_curves_before_sieve = {250, 25000, 210, 6, 32};
 // random([2^127, 2^128 - 1]) after setrand(12345), bench/compare_wide
 // balanced96; Zen 3).
 constexpr int longer_rho_from_bits = 85;
+// To 72 bits, where the sieve costs least, rho takes one round less (half
+// the steps): the factors of 17 to 18 bits that round would find cost
+// a sieve each more often than the round pays for itself on balanced
+// products.  7% off balanced products of 70 bits, 2% more on uniform
+// 80-bit numbers, whose rests of 65 to 72 bits meet it; a quarter of the
+// steps took 10% off the one and put 6% on the other (bench/compare_wide
+// --count 200 balanced70 uniform80; Zen 3).
+constexpr int shorter_rho_to_bits = 72;
 
 u128 split2(u128 n) {
     FENJIE_EXPECTS(hi(n) != 0 && n % 2 == 1);
     const montgomery2 m(n);
     const int bits = bit_width(n);
     const bool longer = bits >= longer_rho_from_bits && bits <= sieve_aim_from_bits;
-    if (const u128 d =
-            rho2(m, m.one(), longer ? 2 * first_rho_steps : first_rho_steps, first_rho_gcd_span);
-        d != 0)
-        return d;
+    const u64 steps = bits <= shorter_rho_to_bits ? first_rho_steps / 2
+                      : longer                    ? 2 * first_rho_steps
+                                                  : first_rho_steps;
+    if (const u128 d = rho2(m, m.one(), steps, first_rho_gcd_span); d != 0) return d;
     // The curves for the small factors of large numbers, then the sieve.
     // It needs n free of factors below 2^16, which rho and trial division
     // leave it all but surely; a factor it does not expect only leaves it
