@@ -393,7 +393,7 @@ protected:
 
 // Every size from 65 to 128 bits: uniform numbers, primes, balanced
 // products of two, three and four primes, and unbalanced ones (with a
-// factor of 30 bits, which the curves before the sieve find from 120).
+// factor of 30 bits, which the curves before the sieve find from 112).
 TEST_F(AgainstGp, SeededSetsOfEverySize) {
     std::ostringstream script;
     script << "setrand(20270103); k=" << per_size << ";\n"

@@ -2,7 +2,7 @@
 //
 // In order: a short run of rho, which finds the factors up to about 2^18
 // (2^17 to 72 bits, 2^19 from 85 to 100 bits); for numbers above 100 bits
-// four curves for factors up to 26 bits, and from 120 bits six more for
+// four curves for factors up to 26 bits, and from 112 bits four more for
 // those up to 32 bits; the self-initialising quadratic sieve
 // (siqs/siqs.hpp); should it give up,
 // the curves, setting by setting up to the one aimed at the largest
@@ -48,22 +48,23 @@ constexpr int sieve_after_aim = 26;
 // 5% off those of 128; three cost the uniform ones 5% (the same sets).
 constexpr ecm_setting curves_before_sieve = {150, 15000, 210, 4, sieve_after_aim};
 constexpr std::uint64_t first_sigma = 6;
-// From 120 bits, where the sieve costs the most, six curves more at
+// From 112 bits, where the sieve costs the most, four curves more at
 // B1 = 250 (B2 = 25,000), the least expected time for factors of 30 bits
 // (build-bench/bench/curves_wide 30 400 150 250 400), after the first four
-// and before the sieve, from the sigmas after theirs.  The odds that a
-// 128-bit n the first curves left whole has a factor of 26 to 32 bits are
-// near one in six, and a curve here finds one of 30 bits about one time
-// in four for a fiftieth of what the sieve costs: the curves pay while
-// those odds, which fall with each curve missing, stay above about one in
-// twelve, some six curves.  Chosen over 0, 2 to 12 curves from 104, 112
-// and 120 bits and B1 of 200 to 400 on two uniform sets of 128 bits (by
-// bench/compare_wide uniform128, and gp's random([2^127, 2^128 - 1]) after
-// setrand(12345) through bench/wide_each_gp): it took a twentieth off both
-// and left none of their numbers slower than gp, where from 112 bits a
-// number of 116 whose curves all missed paid them and fell behind.
-constexpr int more_curves_from_bits = 120;
-constexpr ecm_setting more_curves_before_sieve = {250, 25000, 210, 6, 32};
+// and before the sieve, from the sigmas after theirs.  The odds that such
+// an n the first curves left whole has a factor of 26 to 32 bits are near
+// one in six, and a curve here finds one of 30 bits about one time in four
+// for a small part of what the sieve costs: the curves pay while those
+// odds, which fall with each curve missing, stay high enough, a few
+// curves.  Chosen over 0 and 2 to 12 curves from 101, 104, 108, 110, 112,
+// 116 and 120 bits and B1 of 200 to 400 (bench/compare_wide uniform128
+// and gp's random([2^127, 2^128 - 1]) after setrand(12345), each number
+// also through bench/wide_each_gp): it took 6 to 8% off both sets and left
+// none of their numbers slower than gp (one of 127 bits with a factor of
+// 31 had been, sent to the sieve whole); six from 120 bits were 1 to 2%
+// slower, and the settings between within the noise.
+constexpr int more_curves_from_bits = 112;
+constexpr ecm_setting more_curves_before_sieve = {250, 25000, 210, 4, 32};
 // From 85 bits to sieve_aim_from_bits, where the sieve costs 0.4 to 0.7
 // ms and no curves run before it, rho takes one round more (twice the
 // steps, some 25 us): the factors of 20 to 22 bits it then finds would
