@@ -49,17 +49,19 @@ static_assert(odd_primes.count == odd_prime_table::capacity - 1);
 // exactly when 2^(k - 1/2) <= p < 2^(k + 1/2), that is when p^2, never a
 // power of 2, has 2k or 2k + 1 bits.
 inline std::uint8_t rounded_log2(std::uint32_t p) {
+    FENJIE_EXPECTS(p % 2 == 1 && p < (1u << 16));
     return static_cast<std::uint8_t>(std::bit_width(p * p) / 2);
 }
 
-// Precondition: p an odd prime, 0 < r < p, m = barrett_factor(p).  A
-// square root of r mod p when r is a square, else 0 (never a root of a
-// nonzero r).  For p = 3 mod 4 and p = 5 mod 8, one power gives the
-// root r^((p+1)/4) or Atkin's r v (2 r v^2 - 1) with v = (2r)^((p-5)/8)
-// whenever r is a square, and its square tells whether it is one: where
-// Euler's criterion would take a power and the root another.  For p = 1
-// mod 8, Euler's criterion, then Tonelli and Shanks.
+// Precondition: p an odd prime below 2^16 (so 2r fits a word), 0 < r < p,
+// m = barrett_factor(p).  A square root of r mod p when r is a square,
+// else 0 (never a root of a nonzero r).  For p = 3 mod 4 and p = 5 mod 8,
+// one power gives the root r^((p+1)/4) or Atkin's r v (2 r v^2 - 1) with
+// v = (2r)^((p-5)/8) whenever r is a square, and its square tells whether
+// it is one: where Euler's criterion would take a power and the root
+// another.  For p = 1 mod 8, Euler's criterion, then Tonelli and Shanks.
 inline std::uint32_t square_root_or_zero(std::uint32_t r, std::uint32_t p, std::uint64_t m) {
+    FENJIE_EXPECTS(p % 2 == 1 && p < (1u << 16) && r > 0 && r < p && m == barrett_factor(p));
     std::uint32_t root = 0;
     if (p % 4 == 3) {
         root = pow_mod(r, (p + 1) / 4, p);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "contract.hpp"
 #include "siqs/siqs.hpp"
 
 namespace fenjie::siqs {
@@ -50,6 +51,7 @@ inline std::uint32_t mod_small(u128 v, std::uint32_t p) {
 // < 2^64, whose remainder is the answer.  A few products where the
 // division of two words by one is a call to the runtime.
 inline std::uint32_t mod_small(u128 v, std::uint32_t p, std::uint64_t m) {
+    FENJIE_EXPECTS(p >= 2 && m == barrett_factor(p));
     const std::uint32_t r64 = reduce(reduce(~std::uint64_t{0}, p, m) + std::uint64_t{1}, p, m);
     const std::uint32_t hi = reduce(static_cast<std::uint64_t>(v >> 64), p, m);
     const std::uint32_t lo = reduce(static_cast<std::uint64_t>(v), p, m);
