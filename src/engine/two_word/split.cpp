@@ -1,7 +1,7 @@
 // The choice of method for one divisor of a two-word composite (split.hpp).
 //
 // In order: a short run of rho, which finds the factors up to about 2^18
-// (2^17 to 72 bits, 2^19 from 85 to 100 bits); for numbers above 100 bits
+// (2^17 to 72 bits, 2^19 from 93 to 100 bits); for numbers above 100 bits
 // four curves for factors up to 26 bits, and from 112 bits four more for
 // those up to 32 bits; the self-initialising quadratic sieve
 // (siqs/siqs.hpp); should it give up,
@@ -65,15 +65,19 @@ constexpr std::uint64_t first_sigma = 6;
 // slower, and the settings between within the noise.
 constexpr int more_curves_from_bits = 112;
 constexpr ecm_setting more_curves_before_sieve = {250, 25000, 210, 4, 32};
-// From 85 bits to sieve_aim_from_bits, where the sieve costs 0.4 to 0.7
-// ms and no curves run before it, rho takes one round more (twice the
-// steps, some 25 us): the factors of 20 to 22 bits it then finds would
-// each cost a sieve.  About even on uniform sets, 6% more on balanced
-// 96-bit products, and fewer uniform numbers slower than gp (of 600 of
-// 128 bits, 4 rather than 6; bench/wide_each_gp on gp's
-// random([2^127, 2^128 - 1]) after setrand(12345), bench/compare_wide
-// balanced96; Zen 3).
-constexpr int longer_rho_from_bits = 85;
+// From 93 bits to sieve_aim_from_bits, where the sieve costs the most of
+// the sizes that run no curves before it, rho takes one round more (twice
+// the steps): the factors of 20 to 22 bits it then finds would each cost
+// a sieve.  About even on uniform sets, 6% more on balanced 96-bit
+// products, and fewer uniform numbers slower than gp (of 600 of 128 bits,
+// 4 rather than 6; bench/wide_each_gp on gp's random([2^127, 2^128 - 1])
+// after setrand(12345), bench/compare_wide balanced96; Zen 3).  It ran
+// from 85 bits, until the sieve's set-up cost less: from 93 it takes 5 to
+// 6% off balanced products of 86 and 90 bits (gp's products of two
+// randomprime of half the bits after setrand(86) and setrand(90)) and
+// leaves both uniform sets of 128 bits as they were, none of their
+// numbers slower than gp for it.
+constexpr int longer_rho_from_bits = 93;
 // To 72 bits, where the sieve costs least, rho takes one round less (half
 // the steps): the factors of 17 to 18 bits that round would find cost
 // a sieve each more often than the round pays for itself on balanced
