@@ -87,13 +87,13 @@ inline constexpr multiplier_tables make_multiplier_tables() {
             if (symbol == -1) t.k_other[m] |= std::uint64_t{1} << i;
         }
     }
+    double weight[small_count] = {};
+    for (int i = 0; i < small_count; ++i)
+        weight[i] = 2 * log_at_compile_time(small_primes[i]) / (small_primes[i] - 1);
     for (int g = 0; g < weight_groups; ++g)
         for (int set = 0; set < 256; ++set)
             for (int j = 0; j < 8 && 8 * g + j < small_count; ++j)
-                if (((set >> j) & 1) != 0) {
-                    const std::uint32_t p = small_primes[8 * g + j];
-                    t.square_weights[g][set] += 2 * log_at_compile_time(p) / (p - 1);
-                }
+                if (((set >> j) & 1) != 0) t.square_weights[g][set] += weight[8 * g + j];
     return t;
 }
 
