@@ -168,14 +168,74 @@ TEST(TwoWordRho, LazyAndExactAgreeAndFindSmallFactors) {
             EXPECT_TRUE(d == 0 || d == p || d == n / p) << decimal128(n) << " " << decimal128(d);
             found += d != 0;
             if (m.lazy()) {
-                EXPECT_EQ(d, fenjie::two_word::detail::rho2_in<false>(m, c, 1024)) << decimal128(n);
+                EXPECT_EQ(d, fenjie::two_word::detail::rho2_in<false>(m, c, 1024, 1))
+                    << decimal128(n);
                 EXPECT_EQ(fenjie::two_word::rho2(m, c, 32),
-                          fenjie::two_word::detail::rho2_in<false>(m, c, 32))
+                          fenjie::two_word::detail::rho2_in<false>(m, c, 32, 1))
                     << decimal128(n);
             }
         }
         EXPECT_GT(found, 0) << decimal128(n);
     }
+}
+
+// A gcd less often changes only which proper divisor rho finds, never
+// whether it finds one.  With the first constant, the sequence is
+// Y <- Y^2 + 1 from Y = 2 in plain terms, so whether it meets a prime p
+// within the bound is Brent's rounds modulo p; with a single gcd at the
+// bound, the divisor is the product of the primes met, and when that is
+// n the steps run again with a gcd every block.  Products of three primes
+// near 2^22, which 2^14 steps meet one by one, two or all three, and of a
+// small prime and a large one.
+TEST(TwoWordRho, GcdsLessOftenFindADivisorExactlyWhenEveryBlockDoes) {
+    std::mt19937_64 g(4126);
+    const auto prime_of = [&g](int bits) {
+        for (;;) {
+            const uint128 x = random128(g) >> (128 - bits) | uint128{1} << (bits - 1) | 1;
+            if (fenjie::is_prime128(x)) return x;
+        }
+    };
+    const auto meets = [](u64 p, u64 steps) {
+        u64 y = 2 % p, done = 0;
+        for (u64 r = 1; done + r <= steps; done += r, r *= 2) {
+            const u64 x = y;
+            for (u64 i = 0; i < r; ++i) y = (y * y + 1) % p;
+            for (u64 i = 0; i < r; ++i) {
+                y = (y * y + 1) % p;
+                if (y == x) return true;
+            }
+        }
+        return false;
+    };
+    int all_met = 0, some_met = 0;
+    for (int trial = 0; trial < 60; ++trial) {
+        std::vector<uint128> primes;
+        if (trial % 2 == 0)
+            primes = {prime_of(22), prime_of(22), prime_of(23)};
+        else
+            primes = {prime_of(14 + trial % 5), prime_of(90 + trial % 20)};
+        uint128 n = 1;
+        for (const uint128 p : primes) n *= p;
+        const fenjie::two_word::montgomery2 m(n);
+        for (const u64 steps : {u64{255}, u64{4095}, u64{16383}}) {
+            uint128 met = 1;
+            for (const uint128 p : primes)
+                if (p >> 32 == 0 && meets(static_cast<u64>(p), steps)) met *= p;
+            const uint128 every = fenjie::two_word::rho2(m, m.one(), steps);
+            EXPECT_TRUE(every == 0 || (every > 1 && every < n && n % every == 0));
+            const uint128 once = fenjie::two_word::rho2(m, m.one(), steps, steps + 1);
+            EXPECT_EQ(once, met == 1 ? 0 : met == n ? every : met) << decimal128(n);
+            all_met += met == n;
+            some_met += met != 1 && met != n;
+            for (const u64 span : {u64{2}, u64{128}, u64{1000}}) {
+                const uint128 d = fenjie::two_word::rho2(m, m.one(), steps, span);
+                EXPECT_EQ(d == 0, every == 0) << decimal128(n) << " span " << span;
+                EXPECT_TRUE(d == 0 || (d > 1 && d < n && n % d == 0)) << decimal128(n);
+            }
+        }
+    }
+    EXPECT_GT(all_met, 0);
+    EXPECT_GT(some_met, 0);
 }
 
 // A curve finds p | n or not by its group modulo p alone, so one sigma
@@ -332,7 +392,8 @@ protected:
 };
 
 // Every size from 65 to 128 bits: uniform numbers, primes, balanced
-// products of two, three and four primes, and unbalanced ones.
+// products of two, three and four primes, and unbalanced ones (with a
+// factor of 30 bits, which the curves before the sieve find from 112).
 TEST_F(AgainstGp, SeededSetsOfEverySize) {
     std::ostringstream script;
     script << "setrand(20270103); k=" << per_size << ";\n"
@@ -342,7 +403,8 @@ TEST_F(AgainstGp, SeededSetsOfEverySize) {
               "out(pr(b\\2)*pr(b-b\\2));"
               "out(pr(b\\3)*pr(b\\3)*pr(b-2*(b\\3)));"
               "out(pr(b\\4)*pr(b\\4)*pr(b\\4)*pr(b-3*(b\\4)));"
-              "out(pr(20)*pr(b-20));out(pr(13)*pr(13)*pr(b-26))))";
+              "out(pr(20)*pr(b-20));out(pr(13)*pr(13)*pr(b-26))));\n"
+              "for(b=65,128,for(i=1,k,out(pr(30)*pr(b-30))))";
     expect_as_gp(from_gp(script.str()));
 }
 
@@ -384,12 +446,15 @@ TEST_F(AgainstGp, StrongPseudoprimesAndCarmichaelNumbers) {
     expect_as_gp(answers);
 }
 
-// split2 returns a proper divisor, on numbers of each kind it takes.
+// split2 returns a proper divisor, on numbers of each kind it takes: with
+// a factor of 26 to 32 bits on either side of where the curves for it
+// start, too.
 TEST_F(AgainstGp, SplitGivesProperDivisors) {
     const auto answers =
         from_gp("setrand(5);for(b=66,128,out(randomprime([2^(b\\2-1),2^(b\\2)])*"
                 "randomprime([2^(b-b\\2-1),2^(b-b\\2)])));"
-                "for(i=1,8,out(randomprime([2^12,2^13])*randomprime([2^100,2^114])))");
+                "for(i=1,8,out(randomprime([2^12,2^13])*randomprime([2^100,2^114])));"
+                "for(b=118,128,out(randomprime([2^26,2^32])*randomprime([2^(b-33),2^(b-32)])))");
     ASSERT_FALSE(answers.empty());
     for (const oracle_answer& a : answers) {
         if ((a.n >> 64) == 0 || a.factors.size() < 2 || a.factors[0] < fenjie::trial_bound)

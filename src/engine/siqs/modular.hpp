@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "contract.hpp"
 #include "siqs/siqs.hpp"
 
 namespace fenjie::siqs {
@@ -43,6 +44,18 @@ inline std::uint32_t pow_mod(std::uint32_t a, std::uint32_t e, std::uint32_t p) 
 // v mod p for any 128-bit v.
 inline std::uint32_t mod_small(u128 v, std::uint32_t p) {
     return static_cast<std::uint32_t>(v % p);
+}
+
+// v mod p for any 128-bit v, by Barrett's remainders with m =
+// barrett_factor(p): each word's, then hi (2^64 mod p) + lo below p^2 + p
+// < 2^64, whose remainder is the answer.  A few products where the
+// division of two words by one is a call to the runtime.
+inline std::uint32_t mod_small(u128 v, std::uint32_t p, std::uint64_t m) {
+    FENJIE_EXPECTS(p >= 2 && m == barrett_factor(p));
+    const std::uint32_t r64 = reduce(reduce(~std::uint64_t{0}, p, m) + std::uint64_t{1}, p, m);
+    const std::uint32_t hi = reduce(static_cast<std::uint64_t>(v >> 64), p, m);
+    const std::uint32_t lo = reduce(static_cast<std::uint64_t>(v), p, m);
+    return reduce(std::uint64_t{hi} * r64 + lo, p, m);
 }
 
 // Precondition: p < 2^31 prime (or just gcd(a, p) = 1), a mod p != 0.  The

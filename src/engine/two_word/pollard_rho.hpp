@@ -13,8 +13,12 @@ namespace detail {
 // lazy (every value below 2n, for n < 2^126: montgomery2's lazy forms).
 // Each value is congruent modulo n, so modulo every p | n, to the exact
 // one: the differences, their product and so every gcd are the same.
+// The gcd comes once at least gcd_span steps were compared since the
+// last (and when the bound is reached): with 1, after every block of 64
+// steps and every shorter round; with more, less often, and should it
+// then meet every factor at once, the same steps run again with 1.
 template <bool Lazy>
-u128 rho2_in(const montgomery2& m, u128 c, u64 steps) {
+u128 rho2_in(const montgomery2& m, u128 c, u64 steps, u64 gcd_span) {
     const u128 n = m.modulus();
     const auto next = [&m, c](u128 y) {
         if constexpr (Lazy)
@@ -37,12 +41,23 @@ u128 rho2_in(const montgomery2& m, u128 c, u64 steps) {
     };
     constexpr u64 block = 64;
     u128 y = m.to(2), x = y, ys = y, accumulated = m.one();
-    u64 done = 0;
+    u64 done = 0, unchecked = 0;
+    // The gcd of the product so far: 1 to go on, a proper divisor, or n
+    // when every factor met at once since the last one.
+    const auto tried = [&]() {
+        unchecked = 0;
+        return gcd(plain(accumulated), n);
+    };
     for (u64 r = 1;; r *= 2) {
         // Only whole rounds within the bound: a round's first r steps
         // compare nothing, and a round cut short would have paid them
         // for a few comparisons.
-        if (steps != 0 && done + r > steps) return 0;
+        if (steps != 0 && done + r > steps) {
+            if (unchecked == 0) return 0;
+            const u128 g = tried();
+            if (g == 1) return 0;
+            return g != n ? g : rho2_in<Lazy>(m, c, steps, 1);
+        }
         x = y;
         for (u64 i = 0; i < r; ++i) y = next(y);
         for (u64 k = 0; k < r; k += block) {
@@ -53,11 +68,15 @@ u128 rho2_in(const montgomery2& m, u128 c, u64 steps) {
                 accumulated = times_difference(accumulated, x, y);
             }
             done += count;
-            const u128 g = gcd(plain(accumulated), n);
+            unchecked += count;
+            if (unchecked < gcd_span) continue;
+            const u128 g = tried();
             if (g != 1) {
                 if (g != n) return g;
-                // Every factor at once within this block: retrace it a
-                // step at a time.
+                // Every factor at once, somewhere since the last gcd: the
+                // same steps again with a gcd every block.
+                if (gcd_span > 1) return rho2_in<Lazy>(m, c, steps, 1);
+                // Within this block: retrace it a step at a time.
                 for (u64 i = 0; i < count; ++i) {
                     ys = next(ys);
                     const u128 h = gcd(plain(times_difference(m.one(), x, ys)), n);
@@ -81,10 +100,14 @@ u128 rho2_in(const montgomery2& m, u128 c, u64 steps) {
 // found, or n is, since the sequence modulo p must repeat within p steps.
 // Below 2^126 in the lazy forms, which save the product's last
 // subtraction (uniform 80-bit numbers, where this runs on nearly every
-// composite rest: bench/wide_each_gp uniform80).
-inline u128 rho2(const montgomery2& m, u128 c, u64 steps) {
-    FENJIE_EXPECTS(c > 0 && c < m.modulus());
-    return m.lazy() ? detail::rho2_in<true>(m, c, steps) : detail::rho2_in<false>(m, c, steps);
+// composite rest: bench/wide_each_gp uniform80).  With a gcd_span above
+// 1, a gcd only once that many steps were compared since the last: it
+// returns 0 exactly when it would with 1, and otherwise a proper divisor,
+// perhaps another.
+inline u128 rho2(const montgomery2& m, u128 c, u64 steps, u64 gcd_span = 1) {
+    FENJIE_EXPECTS(c > 0 && c < m.modulus() && gcd_span > 0);
+    return m.lazy() ? detail::rho2_in<true>(m, c, steps, gcd_span)
+                    : detail::rho2_in<false>(m, c, steps, gcd_span);
 }
 
 }  // namespace fenjie::two_word

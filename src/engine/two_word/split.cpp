@@ -1,8 +1,10 @@
 // The choice of method for one divisor of a two-word composite (split.hpp).
 //
-// In order: a short run of rho, which finds the factors up to about 2^18;
-// for numbers above 100 bits four curves for factors up to 26 bits; the
-// self-initialising quadratic sieve (siqs/siqs.hpp); should it give up,
+// In order: a short run of rho, which finds the factors up to about 2^18
+// (2^17 to 72 bits, 2^19 from 93 to 100 bits); for numbers above 100 bits
+// four curves for factors up to 26 bits, and from 112 bits four more for
+// those up to 32 bits; the self-initialising quadratic sieve
+// (siqs/siqs.hpp); should it give up,
 // the curves, setting by setting up to the one aimed at the largest
 // smallest factor n can have (ecm.cpp); then, should every curve have
 // missed, rho without a bound, which cannot fail.
@@ -30,6 +32,13 @@ namespace fenjie::two_word {
 // nothing, where 256 cost them a tenth; curves before the sieve only from
 // 112 bits, or none, cost uniform 128-bit numbers a tenth or a half.
 constexpr u64 first_rho_steps = 512;
+// The first rho's gcd once every 128 compared steps rather than every 64
+// and every shorter round: about a tenth of its cost went to them, and the
+// factors it finds take about 64 steps and more (trial division left none
+// below 2^11).  1.5% off balanced products of 70 and 80 bits, uniform
+// 80-bit numbers the same; 256 cost those 2% (bench/compare_wide
+// --count 200 balanced70 balanced80 uniform80).
+constexpr u64 first_rho_gcd_span = 128;
 constexpr int sieve_aim_from_bits = 100;
 constexpr int sieve_after_aim = 26;
 // The curves before the sieve: four at the bounds ecm.cpp gives factors of
@@ -39,23 +48,54 @@ constexpr int sieve_after_aim = 26;
 // 5% off those of 128; three cost the uniform ones 5% (the same sets).
 constexpr ecm_setting curves_before_sieve = {150, 15000, 210, 4, sieve_after_aim};
 constexpr std::uint64_t first_sigma = 6;
-// From 85 bits to sieve_aim_from_bits, where the sieve costs 0.4 to 0.7
-// ms and no curves run before it, rho takes one round more (twice the
-// steps, some 25 us): the factors of 20 to 22 bits it then finds would
-// each cost a sieve.  About even on uniform sets, 6% more on balanced
-// 96-bit products, and fewer uniform numbers slower than gp (of 600 of
-// 128 bits, 4 rather than 6; bench/wide_each_gp on gp's
-// random([2^127, 2^128 - 1]) after setrand(12345), bench/compare_wide
-// balanced96; Zen 3).
-constexpr int longer_rho_from_bits = 85;
+// From 112 bits, where the sieve costs the most, four curves more at
+// B1 = 250 (B2 = 25,000), the least expected time for factors of 30 bits
+// (build-bench/bench/curves_wide 30 400 150 250 400), after the first four
+// and before the sieve, from the sigmas after theirs.  The odds that such
+// an n the first curves left whole has a factor of 26 to 32 bits are near
+// one in six, and a curve here finds one of 30 bits about one time in four
+// for a small part of what the sieve costs: the curves pay while those
+// odds, which fall with each curve missing, stay high enough, a few
+// curves.  Chosen over 0 and 2 to 12 curves from 101, 104, 108, 110, 112,
+// 116 and 120 bits and B1 of 200 to 400 (bench/compare_wide uniform128
+// and gp's random([2^127, 2^128 - 1]) after setrand(12345), each number
+// also through bench/wide_each_gp): it took 6 to 8% off both sets and left
+// none of their numbers slower than gp (one of 127 bits with a factor of
+// 31 had been, sent to the sieve whole); six from 120 bits were 1 to 2%
+// slower, and the settings between within the noise.
+constexpr int more_curves_from_bits = 112;
+constexpr ecm_setting more_curves_before_sieve = {250, 25000, 210, 4, 32};
+// From 93 bits to sieve_aim_from_bits, where the sieve costs the most of
+// the sizes that run no curves before it, rho takes one round more (twice
+// the steps): the factors of 20 to 22 bits it then finds would each cost
+// a sieve.  About even on uniform sets, 6% more on balanced 96-bit
+// products, and fewer uniform numbers slower than gp (of 600 of 128 bits,
+// 4 rather than 6; bench/wide_each_gp on gp's random([2^127, 2^128 - 1])
+// after setrand(12345), bench/compare_wide balanced96; Zen 3).  It ran
+// from 85 bits, until the sieve's set-up cost less: from 93 it takes 5 to
+// 6% off balanced products of 86 and 90 bits (gp's products of two
+// randomprime of half the bits after setrand(86) and setrand(90)) and
+// leaves both uniform sets of 128 bits as they were, none of their
+// numbers slower than gp for it.
+constexpr int longer_rho_from_bits = 93;
+// To 72 bits, where the sieve costs least, rho takes one round less (half
+// the steps): the factors of 17 to 18 bits that round would find cost
+// a sieve each more often than the round pays for itself on balanced
+// products.  7% off balanced products of 70 bits, 2% more on uniform
+// 80-bit numbers, whose rests of 65 to 72 bits meet it; a quarter of the
+// steps took 10% off the one and put 6% on the other (bench/compare_wide
+// --count 200 balanced70 uniform80; Zen 3).
+constexpr int shorter_rho_to_bits = 72;
 
 u128 split2(u128 n) {
     FENJIE_EXPECTS(hi(n) != 0 && n % 2 == 1);
     const montgomery2 m(n);
     const int bits = bit_width(n);
     const bool longer = bits >= longer_rho_from_bits && bits <= sieve_aim_from_bits;
-    if (const u128 d = rho2(m, m.one(), longer ? 2 * first_rho_steps : first_rho_steps); d != 0)
-        return d;
+    const u64 steps = bits <= shorter_rho_to_bits ? first_rho_steps / 2
+                      : longer                    ? 2 * first_rho_steps
+                                                  : first_rho_steps;
+    if (const u128 d = rho2(m, m.one(), steps, first_rho_gcd_span); d != 0) return d;
     // The curves for the small factors of large numbers, then the sieve.
     // It needs n free of factors below 2^16, which rho and trial division
     // leave it all but surely; a factor it does not expect only leaves it
@@ -66,6 +106,13 @@ u128 split2(u128 n) {
         for (int c = 0; c < curves_before_sieve.curves; ++c)
             if (const u128 d =
                     ecm_curve2(m, first_sigma + static_cast<std::uint64_t>(c), curves_before_sieve);
+                d != 0)
+                return d;
+    if (bits >= more_curves_from_bits)
+        for (int c = 0; c < more_curves_before_sieve.curves; ++c)
+            if (const u128 d = ecm_curve2(
+                    m, first_sigma + static_cast<std::uint64_t>(curves_before_sieve.curves + c),
+                    more_curves_before_sieve);
                 d != 0)
                 return d;
     if (const u128 d = siqs::split(n); d != 0) return d;
