@@ -78,9 +78,18 @@ def pinned(argv, cpu):
 def cpu_of(argv, stdin_path, cpu, cap=None):
     """(user + system CPU seconds, capped) of ARGV < STDIN_PATH > /dev/null,
     pinned to CPU; stopped after CAP seconds of wall time when CAP is given.
-    A run that fails, other than by being stopped, ends the program."""
-    with open(stdin_path) as inp:
-        p = subprocess.Popen(pinned(argv, cpu), stdin=inp, stdout=subprocess.DEVNULL)
+    A run that fails, other than by being stopped, ends the program.
+    The program inherits this process's pinning rather than running under
+    taskset, whose own start its CPU time would otherwise count against
+    the program."""
+    was = os.sched_getaffinity(0)
+    if cpu is not None:
+        os.sched_setaffinity(0, {cpu})
+    try:
+        with open(stdin_path) as inp:
+            p = subprocess.Popen(argv, stdin=inp, stdout=subprocess.DEVNULL)
+    finally:
+        os.sched_setaffinity(0, was)
     deadline = None if cap is None else time.monotonic() + cap
     capped = False
     while True:
