@@ -252,9 +252,11 @@ std::uint64_t split_alone_in_lanes63(std::uint64_t n, int bits) {
 // which it mirrors, a number alone runs no fours: after one scalar curve,
 // rounds of five, four curves in a register and a fifth in scalar code
 // beside them (avx2::mixed63, lanes/avx2/mixed63.hpp), whose fifth curve
-// costs the round little, since the integer multipliers are idle while
-// the vector unit works.  Two scalar lanes beside the register, or three,
-// cost the round more than they gave.  Against two scalar curves and
+// costs the round nothing that shows, since the integer multipliers are
+// idle while the vector unit works: a round's ladder took no longer in
+// five such lanes than in four (bench/ladder63, the column mixed x5).  Two
+// scalar lanes beside the register, or three, cost the round more than
+// they gave.  Against two scalar curves and
 // fours, balanced products took 5 to 12 per cent less at 53 to 60 bits.
 // The first eight curves come from the table, which spares the walk on E0
 // of the family's curves to the numbers that the first rounds split
