@@ -1,7 +1,8 @@
 // ladder63: stage 1's ladder alone for moduli from 2^52 to 2^64, the
 // scalar curves two at a time (ecm/curve_arithmetic.hpp, in each scalar
 // arithmetic that serves the size) against the AVX2 lanes' 64-bit words
-// (lanes/avx2/arithmetic63.hpp) 4, 8, 12 and 16 curves at once.  Prints
+// (lanes/avx2/arithmetic63.hpp) 4, 8, 12 and 16 curves at once, and, below
+// 2^60, the mixed lanes' five (lanes/avx2/mixed63.hpp).  Prints
 // nanoseconds a curve and a ladder step (a bit of k: ten products), the
 // least of several runs; run it on one pinned core:
 //
@@ -66,8 +67,8 @@ double lanes_ns(int width, lane_arithmetic arithmetic, const fenjie::montgomery&
         auto p = fenjie::ladder<Scalar, 2>(s, plan.k, plan.bits, a, m);
         for (std::size_t c = 0; c < 2; ++c)
             for (int j = 0; j < plan.twos; ++j) p[c] = fenjie::xdbl<Scalar>(p[c], a[c], m);
-        agree = agree && p[0].x == px[i] && p[0].z == pz[i] && p[1].x == px[i + 1] &&
-                p[1].z == pz[i + 1];
+        agree = agree && p[0].x == px[i] && p[0].z == pz[i] &&
+                (i + 1 == width || (p[1].x == px[i + 1] && p[1].z == pz[i + 1]));
     }
     return t / width * 1e9;
 }
@@ -81,8 +82,8 @@ int main(int argc, char** argv) {
     if (sizes.empty()) sizes = {53, 56, 60, 62, 63, 64};
     const int runs = 200;
     std::printf("ladder of B1 = %u, %d bits; ns a curve-step (ten products)\n", plan.b1, plan.bits);
-    std::printf("%5s %-10s %10s %10s %10s %10s %10s\n", "bits", "arithmetic", "scalar x2",
-                "avx2 x4", "avx2 x8", "avx2 x12", "avx2 x16");
+    std::printf("%5s %-10s %10s %10s %10s %10s %10s %10s\n", "bits", "arithmetic", "scalar x2",
+                "avx2 x4", "avx2 x8", "avx2 x12", "avx2 x16", "mixed x5");
     std::mt19937_64 random(20270103);
     for (const int b : sizes) {
         const u64 n = (u64{1} << (b - 1)) | (random() >> (65 - b)) | 1;
@@ -99,6 +100,10 @@ int main(int argc, char** argv) {
             bool agree = true;
             for (const int width : {4, 8, 12, 16})
                 cell(lanes_ns<Scalar>(width, arithmetic, m, a24, x, runs, agree));
+            // The mixed lanes, lazy only (below 2^60).
+            if (arithmetic == lane_arithmetic::lazy)
+                cell(lanes_ns<Scalar>(fenjie::avx2::mixed63, lane_arithmetic::mixed, m, a24, x,
+                                      runs, agree));
             std::printf("%s", agree ? "" : "  DIFFER");
 #endif
             std::printf("\n");

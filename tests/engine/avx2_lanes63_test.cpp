@@ -1,15 +1,15 @@
 // The AVX2 lanes from 2^52 to 2^64 (src/engine/lanes/avx2/arithmetic63.hpp,
 // ecm63.hpp), below the driver:
-//   - each arithmetic in four, eight and sixteen lanes against the scalar
+//   - each arithmetic in four, eight and sixteen lanes, and lazy63 in the
+//     mixed lanes (a register and a scalar word), against the scalar
 //     arithmetic it mirrors (exact_ops, half_lazy_ops, lazy_ops), value
 //     for value, exact64 to 2^64 - 1, at the edges of its operands and
-//     moduli, and against plain
-//     residues;
+//     moduli, and against plain residues;
 //   - stage 1 in the lanes against the scalar ladder in the mirrored
 //     arithmetic, the points' X and Z value for value;
 //   - each lane's whole curve against the scalar stages: what it finds is
-//     what they find, in eight and sixteen lanes, whatever the other lanes
-//     hold;
+//     what they find, in four, five (mixed), eight and twelve lanes,
+//     whatever the other lanes hold;
 //   - stage 2's product of pairs for the scalar curves, made in the lanes,
 //     against the scalar product;
 //   - ecm_try63 and ecm_split63: proper divisors, or 1 where the curves
@@ -35,6 +35,7 @@
 #include "lanes/avx2.hpp"
 #include "lanes/avx2/arithmetic63.hpp"
 #include "lanes/avx2/ecm63.hpp"
+#include "lanes/avx2/mixed63.hpp"
 #include "reference.hpp"
 #include "seeded_numbers.hpp"
 #include "split/split.hpp"
@@ -67,19 +68,41 @@ protected:
 
 namespace avx2 = fenjie::avx2;
 
+// The moduli of L's lanes as its arithmetic takes them: registers of
+// words, or a register and scalar words beside it (lanes/avx2/mixed63.hpp),
+// whose scalar lanes take the scalar arithmetic of ms.
+template <typename L>
+struct lane_moduli {
+    [[FENJIE_AVX2]] static avx2::modulus63<L> load(const u64* n, const u64* ninv,
+                                                   const montgomery*) {
+        return avx2::load_modulus63<L>(n, ninv);
+    }
+};
+template <int S>
+struct lane_moduli<avx2::words_and_scalars<S>> {
+    [[FENJIE_AVX2]] static avx2::mixed_modulus<S> load(const u64* n, const u64* ninv,
+                                                       const montgomery* ms) {
+        avx2::mixed_modulus<S> m{avx2::load_modulus63<avx2::words<1>>(n, ninv), {}};
+        for (int i = 0; i < S; ++i) m.s[i] = &ms[4 + i];
+        return m;
+    }
+};
+
 // The sum, difference, product, square and reduction of a and b in each of
-// L's lanes, in the arithmetic Ops.
+// L's lanes, in the arithmetic Ops, and the lanes of a or b by take_b.
 template <typename L, template <typename> class Ops>
-[[FENJIE_AVX2]] void operations(const u64* n, const u64* ninv, const u64* a, const u64* b, u64* sum,
-                                u64* difference, u64* product, u64* square, u64* reduced) {
+[[FENJIE_AVX2]] void operations(const u64* n, const u64* ninv, const montgomery* ms, const u64* a,
+                                const u64* b, std::uint32_t take_b, u64* sum, u64* difference,
+                                u64* product, u64* square, u64* reduced, u64* selected) {
     using arithmetic = Ops<L>;
-    const avx2::modulus63<L> m = avx2::load_modulus63<L>(n, ninv);
+    const auto m = lane_moduli<L>::load(n, ninv, ms);
     const typename L::vec x = L::load(a), y = L::load(b);
     L::store(sum, arithmetic::add(x, y, m));
     L::store(difference, arithmetic::sub(x, y, m));
     L::store(product, arithmetic::mul(x, y, m));
     L::store(square, arithmetic::sqr(x, m));
     L::store(reduced, arithmetic::reduce(x, m));
+    L::store(selected, L::select(take_b, x, y));
 }
 
 // Each lane modulo its own n from 2^52 to the arithmetic's bound (and the
@@ -98,13 +121,17 @@ void expect_arithmetic(u64 seed) {
     rng g(seed);
     for (int round = 0; round < 1500 * scale; ++round) {
         u64 n[16], ninv[16], a[16], b[16], a2[16], b2[16];
+        montgomery ms[16];
         for (int i = 0; i < w; ++i) {
             n[i] = of_bits(g, 53 + static_cast<int>(g() % static_cast<u64>(top - 52))) | 1;
-            if (round % 30 == 0 && i == 0) n[i] = (u64{1} << 52) + 1;
-            if (round % 30 == 1 && i == 0) n[i] = top == 64 ? ~u64{0} : (u64{1} << top) - 1;
-            if (round % 30 == 2 && i == 0 && top == 64) n[i] = (u64{1} << 63) + 1;
-            const montgomery m = fenjie::mont_setup(n[i]);
-            ninv[i] = m.ninv;
+            // The ends of the moduli, in the first lane and in the last (a
+            // scalar one in the mixed lanes).
+            const int end = i == 0 ? round % 30 : i == w - 1 ? (round + 15) % 30 : 30;
+            if (end == 0) n[i] = (u64{1} << 52) + 1;
+            if (end == 1) n[i] = top == 64 ? ~u64{0} : (u64{1} << top) - 1;
+            if (end == 2 && top == 64) n[i] = (u64{1} << 63) + 1;
+            ms[i] = fenjie::mont_setup(n[i]);
+            ninv[i] = ms[i].ninv;
             const u64 below = lazy ? 2 * n[i] : n[i];  // the operands the arithmetic takes
             auto value = [&](int kind) -> u64 {
                 switch (kind) {
@@ -127,13 +154,16 @@ void expect_arithmetic(u64 seed) {
             a[i] = value(static_cast<int>(g() % 10));
             b[i] = value(static_cast<int>(g() % 10));
         }
-        u64 sum[16], difference[16], product[16], square[16], reduced[16];
-        operations<L, Ops>(n, ninv, a, b, sum, difference, product, square, reduced);
+        u64 sum[16], difference[16], product[16], square[16], reduced[16], selected[16];
+        const auto take_b = static_cast<std::uint32_t>(g() & L::all);
+        operations<L, Ops>(n, ninv, ms, a, b, take_b, sum, difference, product, square, reduced,
+                           selected);
         // lazy_ops takes sums into its products: the products of the sums.
         u64 sum_product[16], unused[16];
         for (int i = 0; i < w; ++i) a2[i] = sum[i], b2[i] = difference[i];
         if (Scalar::modulus_bits <= fenjie::lazy_ops::modulus_bits)
-            operations<L, Ops>(n, ninv, a2, b2, unused, unused, sum_product, unused, unused);
+            operations<L, Ops>(n, ninv, ms, a2, b2, 0, unused, unused, sum_product, unused, unused,
+                               unused);
         for (int i = 0; i < w; ++i) {
             const montgomery m = fenjie::mont_setup(n[i]);
             const u64 r = (0 - n[i]) % n[i];  // 2^64 mod n
@@ -145,6 +175,7 @@ void expect_arithmetic(u64 seed) {
             ASSERT_EQ(product[i], Scalar::mul(a[i], b[i], m)) << what;
             ASSERT_EQ(square[i], Scalar::mul(a[i], a[i], m)) << what;
             ASSERT_EQ(reduced[i], Scalar::reduce(a[i], m)) << what;
+            ASSERT_EQ(selected[i], (take_b >> i) & 1 ? b[i] : a[i]) << what << ", selected";
             ASSERT_LT(reduced[i], n[i]) << what;
             ASSERT_EQ(mulmod(product[i] % n[i], r, n[i]), mulmod(a[i], b[i], n[i])) << what;
             ASSERT_EQ(mulmod(square[i] % n[i], r, n[i]), mulmod(a[i], a[i], n[i])) << what;
@@ -168,6 +199,8 @@ TEST_F(Avx2WideLanes, ArithmeticIsTheScalarOneInEveryWidth) {
     expect_arithmetic<avx2::words<4>, avx2::exact64, exact_ops>(9);
     expect_arithmetic<avx2::words<1>, avx2::lazy63, lazy_ops>(6);
     expect_arithmetic<avx2::words<4>, avx2::lazy63, lazy_ops>(7);
+    // One register and a scalar word beside it, as a number alone runs them.
+    expect_arithmetic<avx2::words_and_scalars<avx2::mixed63 - 4>, avx2::mixed_lazy63, lazy_ops>(10);
 }
 
 // Stage 1 of the plan in L's lanes in the arithmetic Ops, each lane
@@ -309,6 +342,13 @@ TEST_F(Avx2WideLanes, EachLaneIsTheScalarCurve) {
                     // Four lanes: c's first four, and through the rotation its last four.
                     run_round<avx2::narrow63>(*plan, c, four);
                     run_round<avx2::narrow63>(*plan, rotated, four_moved);
+                    // Five, mixed, below 2^60 only: c's first five, and through
+                    // the rotation its last four and first one.
+                    u64 five[width], five_moved[width];
+                    if (top == 60) {
+                        avx2::run_mixed63<avx2::mixed63 - 4>(*plan, c, five);
+                        avx2::run_mixed63<avx2::mixed63 - 4>(*plan, rotated, five_moved);
+                    }
                     for (int i = 0; i < width; ++i) {
                         if (s[i].g != 1) continue;
                         const std::string what = "n " + std::to_string(m[i].n) + " curve " +
@@ -324,6 +364,13 @@ TEST_F(Avx2WideLanes, EachLaneIsTheScalarCurve) {
                         if ((i + 4) % width < 4) {
                             EXPECT_EQ(four_moved[(i + 4) % width], found[i])
                                 << what << " in four lanes, moved";
+                        }
+                        if (top == 60 && i < avx2::mixed63) {
+                            EXPECT_EQ(five[i], found[i]) << what << " in five mixed lanes";
+                        }
+                        if (top == 60 && (i + 4) % width < avx2::mixed63) {
+                            EXPECT_EQ(five_moved[(i + 4) % width], found[i])
+                                << what << " in five mixed lanes, moved";
                         }
                     }
                 }
@@ -415,6 +462,23 @@ TEST_F(Avx2WideLanes, TryAndSplitGiveProperDivisors) {
     EXPECT_TRUE(found == 1 || (found > 1 && found < hard && hard % found == 0)) << found;
     avx2::ecm_try63(avx2::wide63, setting, &hard, &found, 1, 400, 10);
     EXPECT_TRUE(found > 1 && found < hard && hard % found == 0) << found;
+    // Numbers below 2^60 in the mixed rounds of five, several at once and
+    // one alone, as split.cpp runs them.
+    std::vector<u64> below60;
+    for (const u64 number : n)
+        if (number < fenjie::lazy_limit) below60.push_back(number);
+    std::vector<u64> d60(below60.size());
+    avx2::ecm_try63(avx2::mixed63, setting, below60.data(), d60.data(),
+                    static_cast<int>(below60.size()), 400, 0);
+    for (std::size_t i = 0; i < below60.size(); ++i)
+        EXPECT_TRUE(d60[i] > 1 && d60[i] < below60[i] && below60[i] % d60[i] == 0)
+            << below60[i] << ": " << d60[i] << " in rounds of five";
+    const u64 hard60 = fenjie_test::balanced_semiprimes(60, 1, g)[0];
+    found = 0;
+    avx2::ecm_try63(avx2::mixed63, setting, &hard60, &found, 1, 6, 1);
+    EXPECT_TRUE(found == 1 || (found > 1 && found < hard60 && hard60 % found == 0)) << found;
+    avx2::ecm_try63(avx2::mixed63, setting, &hard60, &found, 1, 400, 1);
+    EXPECT_TRUE(found > 1 && found < hard60 && hard60 % found == 0) << found;
     // The same in rounds of four, as a number alone runs them (split.cpp).
     found = 0;
     avx2::ecm_try63(avx2::narrow63, setting, &hard, &found, 1, 6, 2);

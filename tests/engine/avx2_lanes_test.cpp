@@ -80,12 +80,16 @@ u64 residue_of(double v, u64 n) {
 // right residue, within the arithmetic's bound, for moduli of every size up
 // to 2^bits - 1 (the largest among them, and the least odd ones), and
 // operands of every value the arithmetic admits: the largest in magnitude,
-// 0, +-1, multiples of a factor of n, random.  `lazy`: the operands of a
-// product are sums of two reduced values (|v| < 2n), the sums are not
-// reduced, and a product comes out reduced (|v| < n); otherwise every
-// value, operand or result, has |v| <= n.
+// 0, +-1, multiples of a factor of n, random, and near the largest
+// magnitude with moduli of the most bits.  `lazy` and `reduced_products`: the
+// operands of a product are sums of two reduced values (|v| < 2n in lazy,
+// |v| <= 2n in reduced_products) and the sums are not reduced; a product
+// comes out reduced, |v| < n in lazy and |v| <= n in reduced_products.
+// `reduced`: every value, operand or result, has |v| <= n.
+enum class kind { lazy, reduced_products, reduced };
 template <typename L, typename Ops>
-void expect_lane_arithmetic(bool lazy, u64 seed) {
+void expect_lane_arithmetic(kind k, u64 seed) {
+    const bool lazy_sums = k != kind::reduced;
     constexpr int w = L::width;
     constexpr int bits = Ops::modulus_bits;
     rng g(seed);
@@ -95,14 +99,22 @@ void expect_lane_arithmetic(bool lazy, u64 seed) {
         for (int i = 0; i < w; ++i) {
             u64 m =
                 fenjie_test::of_bits(g, 2 + static_cast<int>(g() % static_cast<u64>(bits - 1))) | 1;
+            // Every fifth round moduli of the most bits and operands in
+            // the top quarter of the magnitudes, of each sign, where the
+            // bound on the product's quotient is tight.
+            const bool edge = round % 5 == 2;
             if (round % 7 == 0) m = (u64{1} << bits) - 1 - 2 * (g() % 4);
             if (round % 11 == 0) m = 3 + 2 * (g() % 4);
+            if (edge) m = fenjie_test::of_bits(g, bits) | 1;
             const u64 f = m % 3 == 0 ? 3 : 1;
             nn[i] = m;
             n[i] = static_cast<double>(m);
-            const i64 top = lazy ? 2 * static_cast<i64>(m) - 1 : static_cast<i64>(m);
+            const i64 top = k == kind::lazy               ? 2 * static_cast<i64>(m) - 1
+                            : k == kind::reduced_products ? 2 * static_cast<i64>(m)
+                                                          : static_cast<i64>(m);
             auto value = [&]() -> i64 {
                 const i64 sign = g() % 2 ? 1 : -1;
+                if (edge) return sign * (top - static_cast<i64>(g() % static_cast<u64>(top / 4)));
                 switch (g() % 6) {
                 case 0:
                     return 0;
@@ -134,13 +146,13 @@ void expect_lane_arithmetic(bool lazy, u64 seed) {
                 ASSERT_EQ(v, std::nearbyint(v)) << what << ": not an integer";
             const double bound = static_cast<double>(m);
             ASSERT_LE(std::fabs(product[i]), bound) << what;
-            if (lazy) {
+            if (k == kind::lazy) {
                 ASSERT_LT(std::fabs(product[i]), bound) << what;
             }
             ASSERT_EQ(residue_of(product[i], m), fenjie_test::mulmod(ra, rb, m)) << what;
             ASSERT_EQ(residue_of(sum[i], m), (ra + rb) % m) << what;
             ASSERT_EQ(residue_of(difference[i], m), (ra + m - rb) % m) << what;
-            if (!lazy) {
+            if (!lazy_sums) {
                 ASSERT_LE(std::fabs(sum[i]), bound) << what;
                 ASSERT_LE(std::fabs(difference[i]), bound) << what;
             }
@@ -149,10 +161,14 @@ void expect_lane_arithmetic(bool lazy, u64 seed) {
 }
 
 TEST_F(Avx2Lanes, ArithmeticOfEachWidthAgainstPlainResidues) {
-    expect_lane_arithmetic<avx2::registers<1>, avx2::lazy<avx2::registers<1>>>(true, 4);
-    expect_lane_arithmetic<avx2::registers<3>, avx2::lazy<avx2::registers<3>>>(true, 12);
-    expect_lane_arithmetic<avx2::registers<1>, avx2::reduced<avx2::registers<1>>>(false, 40);
-    expect_lane_arithmetic<avx2::registers<3>, avx2::reduced<avx2::registers<3>>>(false, 120);
+    using one = avx2::registers<1>;
+    using three = avx2::registers<3>;
+    expect_lane_arithmetic<one, avx2::lazy<one>>(kind::lazy, 4);
+    expect_lane_arithmetic<three, avx2::lazy<three>>(kind::lazy, 12);
+    expect_lane_arithmetic<one, avx2::reduced_products<one>>(kind::reduced_products, 30);
+    expect_lane_arithmetic<three, avx2::reduced_products<three>>(kind::reduced_products, 90);
+    expect_lane_arithmetic<one, avx2::reduced<one>>(kind::reduced, 40);
+    expect_lane_arithmetic<three, avx2::reduced<three>>(kind::reduced, 120);
 }
 
 // Fermat's test in the lanes against 2^(n - 1) mod n by plain residues, on
@@ -219,23 +235,28 @@ std::vector<u64> lane_composites(u64 seed) {
 }
 
 // Each divisor proper, for counts around the lanes' width and with few
-// curves before rho, so that the last resort runs too.
+// curves before rho, so that the last resort runs too; the numbers
+// shuffled, and in order of size, so that rounds of numbers of one size
+// run in each arithmetic the sizes take, in every width.
 TEST_F(Avx2Lanes, SplitGivesProperDivisors) {
-    const std::vector<u64> numbers = lane_composites(51);
-    for (const int curves : {1, 3, fenjie::curves_before_rho})
-        for (const int count : {1, 11, 12, 13, 250}) {
-            std::vector<u64> d(static_cast<std::size_t>(count));
-            for (std::size_t at = 0; at + static_cast<std::size_t>(count) <= numbers.size();
-                 at += static_cast<std::size_t>(count)) {
-                avx2::ecm_split(fenjie::plan_for<40, 1200>, numbers.data() + at, d.data(), count,
-                                curves);
-                for (std::size_t i = 0; i < d.size(); ++i) {
-                    const u64 n = numbers[at + i];
-                    ASSERT_TRUE(d[i] > 1 && d[i] < n && n % d[i] == 0)
-                        << n << " gave " << d[i] << ", " << curves << " curves, batch of " << count;
+    std::vector<u64> by_size = lane_composites(51);
+    std::sort(by_size.begin(), by_size.end());
+    for (const std::vector<u64>& numbers : {lane_composites(51), by_size})
+        for (const int curves : {1, 3, fenjie::curves_before_rho})
+            for (const int count : {1, 11, 12, 13, 250}) {
+                std::vector<u64> d(static_cast<std::size_t>(count));
+                for (std::size_t at = 0; at + static_cast<std::size_t>(count) <= numbers.size();
+                     at += static_cast<std::size_t>(count)) {
+                    avx2::ecm_split(fenjie::plan_for<40, 1200>, numbers.data() + at, d.data(),
+                                    count, curves);
+                    for (std::size_t i = 0; i < d.size(); ++i) {
+                        const u64 n = numbers[at + i];
+                        ASSERT_TRUE(d[i] > 1 && d[i] < n && n % d[i] == 0)
+                            << n << " gave " << d[i] << ", " << curves << " curves, batch of "
+                            << count;
+                    }
                 }
             }
-        }
 }
 
 #endif

@@ -147,7 +147,8 @@ int siqs_matches(const std::uint16_t* prime, const std::uint16_t* inverse,
 // The elliptic-curve method from 2^52 to 2^64 (lanes/avx2/ecm63.hpp), as
 // the IFMA lanes' ifma::ecm_try63 and ifma::ecm_split63 (lanes/ifma.hpp)
 // promise, with the same preconditions but for the bound: each n[i] odd,
-// from limit on, up to 2^64 - 1; width narrow63, 8 or wide63.  ecm_try63 sets d[i]
+// from limit on, up to 2^64 - 1; width narrow63, mixed63 (each n[i] below
+// 2^60 then), 8 or wide63.  ecm_try63 sets d[i]
 // to 1 for a number its curves leave unsplit; ecm_split63 (wide63 lanes)
 // gives it to rho.
 //
@@ -162,6 +163,9 @@ inline constexpr int wide63 = 12;
 // The narrow rounds run four lanes, one register: for a number alone,
 // whose mean needs fewer curves than a wider round runs (split/split.cpp).
 inline constexpr int narrow63 = 4;
+// The mixed rounds run five: one register and a scalar word beside it
+// (lanes/avx2/mixed63.hpp), for a number alone below 2^60.
+inline constexpr int mixed63 = 5;
 void ecm_try63(int width, lanes::setting63_of setting_of, const std::uint64_t* n, std::uint64_t* d,
                int count, int curves, int skip);
 void ecm_split63(lanes::setting63_of setting_of, const std::uint64_t* n, std::uint64_t* d,

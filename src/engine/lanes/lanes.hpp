@@ -19,12 +19,14 @@ inline constexpr int most = 16;
 inline constexpr int most_numbers = 1024;
 
 // What a number runs in the lanes from 2^52: the curves of `plan`, after
-// one of `first` unless that is null; chosen by the caller for each number
-// from the number alone (setting63_of), so that a batch keeps no table of
-// settings.
+// one of `first` unless that is null, the first `table_count` of them from
+// the table of curves (ecm/curves.hpp; 0: as many as the scalar curves
+// take, table_curves_for); chosen by the caller for each number from the
+// number alone (setting63_of), so that a batch keeps no table of settings.
 struct setting63 {
     const ecm_plan* plan;
     const ecm_plan* first;
+    int table_count = 0;
 };
 using setting63_of = setting63 (*)(std::uint64_t n);
 

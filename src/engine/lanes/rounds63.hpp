@@ -66,7 +66,7 @@ inline void lane_gcds(const std::uint64_t* v, const curves63& c, int width, std:
 }
 
 // A round's curves in a target's lanes: both stages of the plan on the
-// first `width` lanes of c (4, 8, 12 or 16), found[i] set to what lane i's curve
+// first `width` lanes of c (4 to 16), found[i] set to what lane i's curve
 // found: 1 for nothing, a proper divisor of n[i], or n[i] when it found
 // every factor at once.
 using run63_fn = void (*)(int width, const ecm_plan& plan, const curves63& c, std::uint64_t* found);
@@ -97,7 +97,10 @@ struct rounds63 {
         const lanes::setting63 setting = setting_of(n[i]);
         return cheap ? setting.first : setting.plan;
     }
-    int table_curves(int i) const { return table_curves_for(setting_of(n[i]).first); }
+    int table_curves(int i) const {
+        const lanes::setting63 setting = setting_of(n[i]);
+        return setting.table_count != 0 ? setting.table_count : table_curves_for(setting.first);
+    }
     int begin_round(const int* active, int a) {
         plan = plan_of(active[0]);
         for (int k = 1; k < a; ++k)
@@ -128,7 +131,7 @@ struct rounds63 {
     }
 };
 
-// Precondition: Width 4, 8, 12 or 16; 1 <= count <= lanes::most_numbers; each
+// Precondition: 4 <= Width <= 16; 1 <= count <= lanes::most_numbers; each
 // n[i] odd composite from 2^52 to below 2^63 (2^64 where the target's
 // lanes serve it) with no prime factor below
 // trial_bound; 0 <= skip <= curves.  Sets d[i] to a divisor of n[i],
@@ -145,7 +148,7 @@ struct rounds63 {
 template <int Width>
 void rounds_of_63(run63_fn run, lanes::setting63_of setting_of, const std::uint64_t* n,
                   std::uint64_t* d, int count, int curves, int skip, bool rho) {
-    static_assert(Width == 4 || Width == 8 || Width == 12 || Width == 16);
+    static_assert(Width >= 4 && Width <= 16);
     FENJIE_EXPECTS(skip >= 0 && skip <= curves);
     rounds63<Width> kind{setting_of, n, count, rho, run};
     lane_rounds<Width, rounds63<Width>> rounds(kind, n, d, count, skip);

@@ -216,7 +216,8 @@ std::uint64_t split_alone_in_lanes63(std::uint64_t n, int bits) {
 // lazy, exact63 and exact64, against 13.2, 15.6 and 18.2 for the scalar
 // pairs), and four curves at once waste little on a number that needs six.
 //
-// So from 54 bits a number alone runs two scalar curves, which split most
+// So from 2^60 (below it, the rounds of five further down) a number alone
+// runs two scalar curves, which split most
 // unbalanced numbers for less than a round of four costs, then rounds of
 // four, then, for the tail, rounds of twelve, whose curves cost less each
 // (8.4 to 9.3 ns a curve-step at 53 to 63 bits).  Against 24 scalar curves
@@ -240,45 +241,92 @@ std::uint64_t split_alone_in_lanes63(std::uint64_t n, int bits) {
 // longer one number at a time (bench/workload uniform through the driver).
 // A batch keeps its cheap curves.
 //
-// At 53 bits, where the scalar curves are lazy and no cheap curve runs,
-// rounds of four after two to eight scalar curves came out 1 to 3 per cent
-// slower than 24 scalar curves and twelves after them, which it keeps:
-// there more scalar curves first left the slowest numbers slower, and
-// fewer (fifteen, and rounds of eight after them) the mean a few per cent
-// slower (the engine through the driver, FENJIE_CPU=avx2 and generic).
-//
 // From 61 bits such a number takes the setting of 59 and 60 bits, (150,
 // 7000), in place of its size's (150, 10000), chosen for the scalar curves
 // with stage 2's pairs in the lanes: in rounds of four the shorter stage 2
 // took 2 per cent less at 61 to 64 bits, as (125, 6000) did within 1 per
 // cent, where (125, 8000), (175, 10000) and (100, 5000) or (100, 7000)
 // gained less or lost (the engine through the driver, as above).
-constexpr int avx2_scalar_alone = 24;
-constexpr int avx2_fours_from = 54;
+//
+// Below 2^60, where the lanes are lazy63 and the scalar curves lazy_ops,
+// which it mirrors, a number alone runs no fours: after one scalar curve,
+// rounds of five, four curves in a register and a fifth in scalar code
+// beside them (avx2::mixed63, lanes/avx2/mixed63.hpp), whose fifth curve
+// costs the round nothing that shows, since the integer multipliers are
+// idle while the vector unit works: a round's ladder took no longer in
+// five such lanes than in four (bench/ladder63, the column mixed x5).  Two
+// scalar lanes beside the register, or three, cost the round more than
+// they gave.  Against two scalar curves and
+// fours, balanced products took 5 to 12 per cent less at 53 to 60 bits.
+// The first eight curves come from the table, which spares the walk on E0
+// of the family's curves to the numbers that the first rounds split
+// (ecm/curves.hpp); two to six of them cost a few per cent more.  Such
+// curves, cheaper than the scalar ones, pay with smaller bounds and a
+// shorter stage 2 than the scalar curves' settings: each size's
+// (avx2_mixed_plan) within a per cent or two of the best of B1 from 50 to
+// 140 and B2 from 25 to 60 times B1, where B1 above 100 lost 5 to 10 per
+// cent at every size.  After eight rounds, for the tail, twelves, as
+// above; the switch after 4 to 100 rounds of five came out even from 8 on.
+//
+// The scalar curve first is for the composite rests of uniform numbers,
+// most of which it splits for a fraction of a round: without it, one
+// number at a time, uniform 63-bit numbers took 14 per cent longer than
+// with two scalar curves and fours, with it (and none at 56 bits) 1 per
+// cent less.  It takes the scalar curves' setting of 54 to 56 bits,
+// (100, 5000), which split balanced products of 53 to 56 bits 3 per cent
+// faster than the rounds' settings, as fast at 58 bits, where (150, 7000)
+// or (125, 6000) lost 2 to 5 per cent and cheap settings (B1 from 25 to
+// 50) 4 to 7.  At 56 bits balanced products gain 5 per cent without it
+// and the uniform numbers lose 2, so there it is left out; at 53 to 55
+// bits they gain 4 per cent without it and the uniform numbers lose 6.
+// (Each figure: the engine through ../shared/peers/driver.cpp on 1,000 or
+// 2,000 balanced products of each size from bench/workload semibits, and
+// on 50,000 of bench/workload uniform, on the AVX2 path, one pinned core.)
 constexpr int avx2_scalar_before_fours = 2;
 constexpr int avx2_fours_rounds = 8;
 constexpr int avx2_alone_plan_bits_most = 60;
+constexpr int avx2_mixed_table_curves = max_table_count;
+constexpr int avx2_mixed_rounds = 8;
+constexpr int avx2_mixed_scalar_curves(int bits) { return bits == 56 ? 0 : 1; }
+constexpr const ecm_plan* avx2_mixed_scalar_plan = &plan_for<100, 5000>;
+const ecm_plan& avx2_mixed_plan(int bits) {
+    if (bits <= 54) return plan_for<70, 2500>;
+    if (bits <= 55) return plan_for<70, 3500>;
+    if (bits <= 56) return plan_for<85, 3000>;
+    return plan_for<100, 3500>;
+}
 ifma::setting63 avx2_alone_setting(std::uint64_t n) {
     const int bits = static_cast<int>(std::bit_width(n));
+    if (n < lazy_limit) return {&avx2_mixed_plan(bits), nullptr, avx2_mixed_table_curves};
     return {&plan_of(std::min(bits, avx2_alone_plan_bits_most)), nullptr};
 }
 std::uint64_t split_alone_in_avx2_lanes63(std::uint64_t n, int bits) {
-    const ecm_plan& plan = *avx2_alone_setting(n).plan;
-    const montgomery m = mont_setup(n);
-    curve_sequence sequence(m, curve_seed(n), table_curves_for(nullptr));
-    const bool fours = bits >= avx2_fours_from;
-    const int scalar = fours ? avx2_scalar_before_fours : avx2_scalar_alone;
-    std::uint64_t d = in_ecm_arithmetic(bits, [&]<typename Ops>(Ops) {
-        return ecm_try<Ops>(m, sequence, plan, scalar, nullptr, pairs_for(n));
-    });
-    if (d != 1) return d;
-    int tried = scalar;
-    if (fours) {
+    std::uint64_t d = 1;
+    int tried = 0;
+    if (n < lazy_limit) {
+        const int scalar = avx2_mixed_scalar_curves(bits);
+        if (scalar > 0) {
+            const montgomery m = mont_setup(n);
+            curve_sequence sequence(m, curve_seed(n), avx2_mixed_table_curves);
+            d = ecm_try<lazy_ops>(m, sequence, *avx2_mixed_scalar_plan, scalar, nullptr, nullptr);
+            if (d != 1) return d;
+        }
+        tried = scalar + avx2::mixed63 * avx2_mixed_rounds;
+        avx2::ecm_try63(avx2::mixed63, avx2_alone_setting, &n, &d, 1, tried, scalar);
+    } else {
+        const ecm_plan& plan = *avx2_alone_setting(n).plan;
+        const montgomery m = mont_setup(n);
+        curve_sequence sequence(m, curve_seed(n), table_curves_for(nullptr));
+        d = in_ecm_arithmetic(bits, [&]<typename Ops>(Ops) {
+            return ecm_try<Ops>(m, sequence, plan, avx2_scalar_before_fours, nullptr, pairs_for(n));
+        });
+        if (d != 1) return d;
+        tried = avx2_scalar_before_fours;
         const int end = tried + avx2::narrow63 * avx2_fours_rounds;
         avx2::ecm_try63(avx2::narrow63, avx2_alone_setting, &n, &d, 1, end, tried);
-        if (d != 1) return d;
         tried = end;
     }
+    if (d != 1) return d;
     avx2::ecm_try63(avx2::wide63, avx2_alone_setting, &n, &d, 1, curves_before_rho, tried);
     return d != 1 ? d : pollard_brent<exact_ops>(n);
 }

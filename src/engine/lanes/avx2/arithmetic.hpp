@@ -128,7 +128,7 @@ struct modulus {
     return _mm256_sub_pd(v, _mm256_or_pd(sign, n));
 }
 
-// The lanes' two arithmetics, each with add, sub and mul.
+// The lanes' three arithmetics, each with add, sub and mul.
 //
 // lazy serves n < 2^48 and takes no correction at all: a value is either
 // reduced (a product, or a residue loaded, |v| < n) or the sum or
@@ -153,6 +153,31 @@ struct lazy {
     FENJIE_LANE vec mul(vec a, vec b, const modulus<L>& m) {
         for (int k = 0; k < L::width / 4; ++k)
             a.r[k] = product_rest(a.r[k], b.r[k], m.n.r[k], m.u.r[k]);
+        return a;
+    }
+};
+
+// reduced_products serves n < 2^50, between the two: a product is brought
+// back by toward_zero, as in reduced, and a sum or difference is left as
+// lazy leaves it, for a product only to take.  A value is then either
+// reduced (a product or a residue loaded, |v| <= n) or the sum or
+// difference of two reduced values (|v| <= 2n).  A product of two such:
+// |ab| <= 4n^2 < 2^102, so |l| <= |h| 2^-53 and |l| / n <= 4n 2^-53 (1 +
+// 2^-53), below 1/2 since 4n <= 2^52 - 4, and |h / n - t| <= (h / n)(2^-52
+// + 2^-106) <= 4n 2^-52 (1 + 2^-52), below 1 likewise; so |ab / n - q| < 1/2
+// + 1 + 1/2 = 2, |r| < 2n before toward_zero and at most n after.  h - qn
+// is at most |r| + |l| < 2n + 2^49 < 2^53 in magnitude, as the exactness
+// needs.  A step of the ladder takes a third fewer instructions than in
+// reduced, whose sums take three each.
+template <typename L>
+struct reduced_products {
+    static constexpr int modulus_bits = 50;
+    using vec = typename L::vec;
+    FENJIE_LANE vec add(vec a, vec b, const modulus<L>& m) { return lazy<L>::add(a, b, m); }
+    FENJIE_LANE vec sub(vec a, vec b, const modulus<L>& m) { return lazy<L>::sub(a, b, m); }
+    FENJIE_LANE vec mul(vec a, vec b, const modulus<L>& m) {
+        for (int k = 0; k < L::width / 4; ++k)
+            a.r[k] = toward_zero(product_rest(a.r[k], b.r[k], m.n.r[k], m.u.r[k]), m.n.r[k]);
         return a;
     }
 };

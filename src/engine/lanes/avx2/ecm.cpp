@@ -19,8 +19,11 @@ template <typename L>
 void run_lanes(const ecm_plan& plan, const lane_curves& c, lane_results& out) {
     std::uint64_t largest = 0;
     for (int i = 0; i < L::width; ++i) largest = c.n[i] > largest ? c.n[i] : largest;
-    if (std::bit_width(largest) <= lazy<L>::modulus_bits)
+    const int bits = static_cast<int>(std::bit_width(largest));
+    if (bits <= lazy<L>::modulus_bits)
         run_lanes_in<L, lazy<L>>(plan, c, out);
+    else if (bits <= reduced_products<L>::modulus_bits)
+        run_lanes_in<L, reduced_products<L>>(plan, c, out);
     else
         run_lanes_in<L, reduced<L>>(plan, c, out);
 }

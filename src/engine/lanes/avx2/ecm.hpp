@@ -81,15 +81,17 @@ template <typename L, typename Ops>
 
 // The widths the engine runs (lanes/avx2/ecm.cpp), in each arithmetic,
 // compiled once, one arithmetic to a file (lanes/avx2/ecm_lazy.cpp,
-// lanes/avx2/ecm_reduced.cpp), so that a build compiles them in parallel.
+// lanes/avx2/ecm_reduced_products.cpp, lanes/avx2/ecm_reduced.cpp), so that a build compiles them in parallel.
 inline constexpr int batch_width = 12;
 using batch_lanes = of_width<batch_width>;
 using alone_lanes = of_width<4>;
 #define FENJIE_AVX2_RUN_LANES_IN(L, Ops)                                                           \
     void run_lanes_in<L, Ops>(const ecm_plan&, const lane_curves&, lane_results&)
 extern template FENJIE_AVX2_RUN_LANES_IN(batch_lanes, lazy<batch_lanes>);
+extern template FENJIE_AVX2_RUN_LANES_IN(batch_lanes, reduced_products<batch_lanes>);
 extern template FENJIE_AVX2_RUN_LANES_IN(batch_lanes, reduced<batch_lanes>);
 extern template FENJIE_AVX2_RUN_LANES_IN(alone_lanes, lazy<alone_lanes>);
+extern template FENJIE_AVX2_RUN_LANES_IN(alone_lanes, reduced_products<alone_lanes>);
 extern template FENJIE_AVX2_RUN_LANES_IN(alone_lanes, reduced<alone_lanes>);
 
 }  // namespace fenjie::avx2

@@ -3,6 +3,7 @@
 // entry points avx2::ecm_try63 and avx2::ecm_split63, the numbers given
 // to the lanes round by round (lanes/rounds63.hpp).
 #include "lanes/avx2/ecm63.hpp"
+#include "lanes/avx2/mixed63.hpp"
 
 #if defined(FENJIE_AVX2_LANES)
 
@@ -29,9 +30,12 @@ void run_in_arithmetic(const ecm_plan& plan, const curves63& c, std::uint64_t* f
 // A round's curves in these lanes (detail63::run63_fn), in the laziest
 // arithmetic that serves every lane's modulus, by each one's own bound
 // (modulus_bits, lanes/avx2/arithmetic63.hpp), as the scalar curves choose
-// theirs by size.
+// theirs by size; the mixed rounds in lazy63 and lazy_ops, whose moduli
+// ecm_try63 keeps below 2^60.
 void run_round63(int width, const ecm_plan& plan, const curves63& c, std::uint64_t* found) {
-    if (width == wide63)
+    if (width == mixed63)
+        run_mixed63<mixed63 - 4>(plan, c, found);  // lazy63 only: every modulus below 2^60
+    else if (width == wide63)
         run_in_arithmetic<wide63>(plan, c, found);
     else if (width == 8)
         run_in_arithmetic<8>(plan, c, found);
@@ -43,12 +47,17 @@ void run_round63(int width, const ecm_plan& plan, const curves63& c, std::uint64
 
 void ecm_try63(int width, lanes::setting63_of setting, const std::uint64_t* n, std::uint64_t* d,
                int count, int curves, int skip) {
-    FENJIE_EXPECTS(width == narrow63 || width == 8 || width == wide63);
-    for (int i = 0; i < count; ++i) FENJIE_EXPECTS(n[i] % 2 == 1 && n[i] >= limit);
+    FENJIE_EXPECTS(width == narrow63 || width == mixed63 || width == 8 || width == wide63);
+    for (int i = 0; i < count; ++i) {
+        FENJIE_EXPECTS(n[i] % 2 == 1 && n[i] >= limit);
+        FENJIE_EXPECTS(width != mixed63 || n[i] < lazy_limit);
+    }
     if (width == wide63)
         detail63::rounds_of_63<wide63>(&run_round63, setting, n, d, count, curves, skip, false);
     else if (width == narrow63)
         detail63::rounds_of_63<narrow63>(&run_round63, setting, n, d, count, curves, skip, false);
+    else if (width == mixed63)
+        detail63::rounds_of_63<mixed63>(&run_round63, setting, n, d, count, curves, skip, false);
     else
         detail63::rounds_of_63<8>(&run_round63, setting, n, d, count, curves, skip, false);
 }
