@@ -106,7 +106,10 @@ struct workspace {
     alignas(16) std::uint16_t root2[max_padded];
     // (Each below p < 2^14, in 16-bit words as the roots, for the lanes.)
     alignas(32) std::uint16_t delta[max_a_primes][max_padded];
-    alignas(64) std::uint8_t sieve[max_interval];
+    // The interval, and a spare block whose first byte takes the hits
+    // that fall past it (sieve.hpp).
+    alignas(64) std::uint8_t sieve[max_interval + 64];
+    std::uint16_t sieve_steps[max_primes];  // floor(length / p) (sieve.hpp)
     std::uint16_t candidates[max_candidates];  // positions, for the test
     relation relations[max_relations];
     std::uint16_t factor_pool[max_factor_pool];
