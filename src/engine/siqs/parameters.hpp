@@ -10,8 +10,12 @@
 // semiprimes of 70, 80, 96, 112 and 128 bits (the rows between follow
 // their neighbours), where time changes little within 10% of these values;
 // re-measured by `taskset -c K build-bench/bench/siqs` (bench/siqs.cpp).
-// Small intervals win: one of 8 or 16 KB (32 KB at the top) stays in the
-// first-level cache, and the smallest numbers need only a few polynomials.
+// Small intervals win: one of 8 to 16 KB stays in the first-level cache
+// with the roots and primes the sieve reads (32 KB at 124 and 128 bits,
+// which filled that cache alone, took 7% longer than 16 KB once the
+// sieve's last hits lost their branch; the rows from 92 bits were
+// re-measured then: 8 KB at 92 and 96 bits, 12 KB from 100 to 112), and
+// the smallest numbers need only a few polynomials.
 // Factor bases somewhat smaller than the sieve alone would want win too:
 // every candidate's test and the matrix grow with them.
 #pragma once
@@ -35,9 +39,9 @@ inline constexpr parameters parameter_table[] = {
     {68, 54, 4096, 40, 2.2, 24, 0.5},    {72, 61, 4096, 40, 2.2, 24, 0.5},
     {76, 74, 4096, 40, 2.2, 24, 0.5},    {80, 92, 4096, 50, 2.2, 40, 2},
     {84, 110, 4096, 50, 2.2, 40, 2},     {88, 128, 8192, 50, 2.2, 60, 5},
-    {92, 140, 8192, 60, 2.2, 60, 5},     {96, 157, 8192, 60, 2.2, 60, 5},
-    {100, 183, 8192, 70, 2.2, 60, 5},    {104, 208, 8192, 150, 2.3, 140, 8},
-    {108, 230, 8192, 150, 2.3, 140, 8},  {112, 255, 8192, 150, 2.3, 140, 8},
+    {92, 140, 4096, 60, 2.2, 60, 5},     {96, 157, 4096, 60, 2.2, 60, 5},
+    {100, 183, 6144, 70, 2.2, 60, 5},    {104, 208, 6144, 150, 2.3, 140, 8},
+    {108, 230, 6144, 150, 2.3, 140, 8},  {112, 255, 6144, 150, 2.3, 140, 8},
     {116, 289, 8192, 150, 2.3, 140, 8},  {120, 360, 8192, 200, 2.3, 180, 9},
     {124, 430, 8192, 250, 2.3, 180, 9},  {128, 460, 8192, 250, 2.3, 180, 9},
 };
