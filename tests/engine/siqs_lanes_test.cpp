@@ -112,8 +112,9 @@ TEST(SiqsSieve, AddsEachPrimesLogarithmAtEachOfItsRoots) {
                 for (int j = 2; j < pr.size; ++j) {
                     const std::uint32_t p = w.prime[j];
                     const u64 kind = g() % 8;
-                    const std::uint16_t r1 = static_cast<std::uint16_t>(
-                        kind == 3 ? 0 : kind == 4 ? p - 1 : g() % p);
+                    const std::uint16_t r1 = static_cast<std::uint16_t>(kind == 3   ? 0
+                                                                        : kind == 4 ? p - 1
+                                                                                    : g() % p);
                     w.root1[j] = kind == 0 ? siqs::no_root : r1;
                     w.root2[j] = kind == 0   ? siqs::no_root
                                  : kind == 1 ? r1

@@ -25,10 +25,16 @@ namespace fenjie::siqs {
 // The whole steps of each prime over the interval: floor(length / p),
 // set once for n (siqs.cpp).  Each root r < p has that many hits below
 // length for certain, r + (steps - 1) p < steps p <= length, and at most
-// one more, at r + steps p.
+// one more, at r + steps p.  Every prime is below the interval's length
+// (the table's factor bases end near 2,000 where the interval is 8 KB
+// and near 7,000 at the top, where it is 16 KB), so that a root below p
+// lies in the interval and a root at or past its end means no_root.
 inline void set_sieve_steps(workspace& w, const problem& pr) {
     const std::uint32_t length = 2 * static_cast<std::uint32_t>(pr.half);
-    for (int j = 2; j < pr.size; ++j) w.sieve_steps[j] = static_cast<std::uint16_t>(length / w.prime[j]);
+    for (int j = 2; j < pr.size; ++j) {
+        FENJIE_EXPECTS(w.prime[j] < length);
+        w.sieve_steps[j] = static_cast<std::uint16_t>(length / w.prime[j]);
+    }
 }
 
 inline void sieve_polynomial(workspace& w, const problem& pr, std::uint8_t start) {
@@ -50,35 +56,38 @@ inline void sieve_polynomial(workspace& w, const problem& pr, std::uint8_t start
         const std::uint32_t p = w.prime[j];
         const std::uint8_t lp = w.logp[j];
         const std::uint32_t steps = w.sieve_steps[j];
-        std::uint8_t* pa = s + r1;
+        const std::size_t step = p, span = std::size_t{steps} * step;
         if (r1 == r2) {  // p divides k: one root
-            for (std::uint32_t t = 0; t < steps; ++t, pa += p) *pa = static_cast<std::uint8_t>(*pa + lp);
-            const std::uint32_t last = r1 + steps * p;
-            s[last < length ? last : length] = static_cast<std::uint8_t>(s[last < length ? last : length] + lp);
+            for (std::size_t at = r1; at < r1 + span; at += step)
+                s[at] = static_cast<std::uint8_t>(s[at] + lp);
+            const std::size_t last = r1 + span < length ? r1 + span : length;
+            s[last] = static_cast<std::uint8_t>(s[last] + lp);
             continue;
         }
-        std::uint8_t* pb = s + r2;
-        const std::size_t step = p, step3 = 3 * step;
-        std::uint32_t t = steps;
-        for (; t >= 4; t -= 4, pa += 4 * step, pb += 4 * step) {
+        // Four steps at once while they last, from a pointer at each root,
+        // so that p, 2p and 3p are offsets of the addresses rather than sums
+        // of their own.
+        std::size_t at = r1, bt = r2;
+        const std::size_t four_end = r1 + span / (4 * step) * (4 * step);
+        for (; at < four_end; at += 4 * step, bt += 4 * step) {
+            std::uint8_t* const pa = s + at;
+            std::uint8_t* const pb = s + bt;
             pa[0] = static_cast<std::uint8_t>(pa[0] + lp);
             pb[0] = static_cast<std::uint8_t>(pb[0] + lp);
             pa[step] = static_cast<std::uint8_t>(pa[step] + lp);
             pb[step] = static_cast<std::uint8_t>(pb[step] + lp);
             pa[2 * step] = static_cast<std::uint8_t>(pa[2 * step] + lp);
             pb[2 * step] = static_cast<std::uint8_t>(pb[2 * step] + lp);
-            pa[step3] = static_cast<std::uint8_t>(pa[step3] + lp);
-            pb[step3] = static_cast<std::uint8_t>(pb[step3] + lp);
+            pa[3 * step] = static_cast<std::uint8_t>(pa[3 * step] + lp);
+            pb[3 * step] = static_cast<std::uint8_t>(pb[3 * step] + lp);
         }
-        for (; t > 0; --t, pa += step, pb += step) {
-            *pa = static_cast<std::uint8_t>(*pa + lp);
-            *pb = static_cast<std::uint8_t>(*pb + lp);
+        for (; at < r1 + span; at += step, bt += step) {
+            s[at] = static_cast<std::uint8_t>(s[at] + lp);
+            s[bt] = static_cast<std::uint8_t>(s[bt] + lp);
         }
-        const std::uint32_t last1 = r1 + steps * p, last2 = r2 + steps * p;
-        std::uint8_t* const e1 = s + (last1 < length ? last1 : length);
-        *e1 = static_cast<std::uint8_t>(*e1 + lp);
-        std::uint8_t* const e2 = s + (last2 < length ? last2 : length);
-        *e2 = static_cast<std::uint8_t>(*e2 + lp);
+        const std::size_t last1 = at < length ? at : length, last2 = bt < length ? bt : length;
+        s[last1] = static_cast<std::uint8_t>(s[last1] + lp);
+        s[last2] = static_cast<std::uint8_t>(s[last2] + lp);
     }
 }
 

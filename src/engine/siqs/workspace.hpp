@@ -109,7 +109,7 @@ struct workspace {
     // The interval, and a spare block whose first byte takes the hits
     // that fall past it (sieve.hpp).
     alignas(64) std::uint8_t sieve[max_interval + 64];
-    std::uint16_t sieve_steps[max_primes];  // floor(length / p) (sieve.hpp)
+    std::uint16_t sieve_steps[max_primes];     // floor(length / p) (sieve.hpp)
     std::uint16_t candidates[max_candidates];  // positions, for the test
     relation relations[max_relations];
     std::uint16_t factor_pool[max_factor_pool];
