@@ -34,7 +34,7 @@ struct collection {
 
 // The bits the estimate before a candidate's divisions allows above the
 // large-prime bound (try_candidate).
-inline constexpr int estimate_margin = 4;
+inline constexpr int estimate_margin = 2;
 
 inline int hash_slot(const problem& pr, std::uint32_t large) {
     return static_cast<int>((large * 0x9E3779B1u) >> (32 - pr.table_bits));
@@ -220,11 +220,13 @@ inline void try_candidate(workspace& w, const problem& pr, const polynomial& pol
     // rounded: where that is more than `estimate_margin` bits above the
     // large-prime bound, the divisions would most likely find nothing to
     // keep, and they are not tried.  (Powers of the primes and A's primes
-    // make up what the margin allows: 2 or 4 bits were alike, and 2% faster
-    // at 128 bits than dividing every candidate; bench/siqs.)  The sum is
-    // the sieve's, so that a value turned away costs no test of the primes
-    // (2% faster at 96 to 128 bits than their sum from the masks below;
-    // bench/siqs).
+    // make up what the margin allows: 2% faster at 128 bits than dividing
+    // every candidate; bench/siqs.)  The sum is the sieve's, so that a
+    // value turned away costs no test of the primes (2% faster at 96 to 128
+    // bits than their sum from the masks below, which also counted A's
+    // primes where a position matched them by chance); with it, a margin of
+    // 1 or 2 bits was 1% faster than 4 from 70 to 128 bits, and 0 or 7
+    // slower (bench/siqs).
     {
         const std::uint64_t high = static_cast<std::uint64_t>(v >> 64);
         const int v_bits = high != 0 ? 128 - __builtin_clzll(high)
