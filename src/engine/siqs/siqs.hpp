@@ -18,7 +18,7 @@
 // gcd(X - Y, n) a divisor with probability 1/2 or better.
 //
 // Memory: the sieve works in one `workspace` (workspace.hpp) of a fixed
-// size, 521,280 bytes with the present settings on x86-64 (its capacities
+// size, 522,176 bytes with the present settings on x86-64 (its capacities
 // follow from the largest row of the parameter table; `workspace_bytes`,
 // held below 600 KB by a static_assert), taken from a pool of
 // `workspace_slots` = 16 in static storage (8.3 MB of zeroed memory,

@@ -88,7 +88,8 @@ struct workspace {
     std::uint64_t inverse[max_primes];         // p^-1 mod 2^64 (p odd)
     std::uint64_t quotient_limit[max_primes];  // floor((2^64 - 1) / p)
     std::uint8_t logp[max_primes];
-    std::uint8_t in_a[max_primes];  // whether p divides the polynomials' A
+    std::uint8_t in_a[max_primes];        // whether p divides the polynomials' A
+    std::uint16_t a_inverse[max_primes];  // A^-1 mod p (polynomial.hpp), below p < 2^14
     // The primes again in 16-bit words, each with p^-1 mod 2^16 and
     // floor((2^16 - 1) / p), for the candidates' test; entries 0 and 1 and
     // the padding hold p = 3, inverse 1 and limit 0, with roots no_root,
