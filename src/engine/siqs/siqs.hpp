@@ -21,7 +21,7 @@
 // size, 522,176 bytes with the present settings on x86-64 (its capacities
 // follow from the largest row of the parameter table; `workspace_bytes`,
 // held below 600 KB by a static_assert), taken from a pool of
-// `workspace_slots` = 16 in static storage (8.3 MB of zeroed memory,
+// `workspace_slots` = 16 in static storage (8.4 MB of zeroed memory,
 // touched only as it is used), each slot claimed by an atomic flag:
 // split() is safe to call from any number of threads at once, and a thread
 // that finds every slot taken waits (yielding) for one to come free.  Its
