@@ -39,9 +39,13 @@ inline constexpr std::uint32_t prime_limit = 1u << 14;
 inline constexpr int max_interval = 2 * largest(&parameters::half_interval);
 static_assert(max_interval <= 1 << 15, "positions in the interval fit 15 bits");
 inline constexpr int max_a_primes = 16;
-// Rows collected beyond the primes at first, and at most (siqs.cpp): 12
-// at first was faster than 20 or 48, a second round being rare (bench/siqs).
-inline constexpr int first_excess_rows = 12;
+// Rows collected beyond the primes at first, and at most (siqs.cpp).  The
+// sets of rows number at least the excess, and more where some primes
+// divide no row, each splitting n with probability 1/2 or better; should
+// all fail, 16 rows more are collected.  4 at first was 1% to 3% faster
+// than 6 from 70 to 128 bits, 6 faster than 12, and 12 than 20 or 48; 2
+// was alike to 4 (bench/siqs).
+inline constexpr int first_excess_rows = 4;
 inline constexpr int excess_rows = 48;
 inline constexpr int max_rows = max_primes + excess_rows;
 inline constexpr int partials_per_prime = 6;
