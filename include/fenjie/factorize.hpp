@@ -148,7 +148,7 @@ bool set_code_path(code_path path);
 // storage on first use as a function-local static (the larger only for
 // the curves that hunt factors of more than 40 bits).  The same n takes the same steps on every call.
 // The quadratic sieve, which the hardest numbers meet, works in one of 16
-// workspaces of 584 KiB in static storage (9.6 MB that stays untouched
+// workspaces of 510 KiB in static storage (8.4 MB that stays untouched
 // until used), each claimed by an atomic flag for the call that uses it; a
 // 17th call that needs one while all 16 are taken waits for one to come
 // free.

@@ -54,14 +54,14 @@ public:
 siqs::workspace w;  // too large for a stack
 
 // Every byte of the interval at or above 128 is found, in order, for an
-// interval of each length the table uses, with candidates at the ends of
+// interval of each length the table uses (the largest the workspace holds), with candidates at the ends of
 // the 64-byte blocks the scan ors together, runs of them across a block's
 // end, and bytes just below 128, which are not candidates; and a capacity
 // smaller than the candidates keeps the first ones.
 TEST(SiqsLanes, ScanFindsEveryByteAtOrAbove128) {
     std::mt19937_64 g(64);
     for (const bool lanes : lane_choices())
-        for (const int half : {4096, 8192, 16384}) {
+        for (const int half : {4096, 8192, siqs::max_interval / 2}) {
             const on_path path(lanes);
             siqs::problem pr{};
             pr.half = half;
@@ -87,6 +87,60 @@ TEST(SiqsLanes, ScanFindsEveryByteAtOrAbove128) {
             EXPECT_EQ(found, std::vector<std::uint16_t>(expected.begin(), expected.begin() + 5))
                 << what;
         }
+}
+
+// The sieve, against its meaning: every byte of the interval ends at its
+// start plus the rounded logarithm of each prime from sieve_start on with
+// a root at that position mod p (once where its two roots are one), and
+// A's primes (no_root) add nothing.  Factor bases from a few primes to the
+// largest, whose largest primes pass an eighth of the interval (their
+// loops of whole steps run once or twice), roots 0 and p - 1 (whose last
+// hit falls just inside or just past the end), every length the
+// workspace holds, and a first sieved index inside a block of primes.
+TEST(SiqsSieve, AddsEachPrimesLogarithmAtEachOfItsRoots) {
+    std::mt19937_64 g(8);
+    const u128 n = (u128{0xfedcba9876543211ull} << 64) | 0x0123456789abcdefull;
+    for (const int half : {4096, siqs::max_interval / 2})
+        for (const int wanted : {10, 100, siqs::max_primes})
+            for (const int first : {2, 7}) {
+                siqs::problem pr{};
+                pr.half = half;
+                pr.size = siqs::build_factor_base(w, n, 1, wanted);
+                ASSERT_EQ(pr.size, wanted);
+                pr.sieve_start = first;
+                siqs::set_sieve_steps(w, pr);
+                for (int j = 2; j < pr.size; ++j) {
+                    const std::uint32_t p = w.prime[j];
+                    const u64 kind = g() % 8;
+                    const std::uint16_t r1 = static_cast<std::uint16_t>(kind == 3   ? 0
+                                                                        : kind == 4 ? p - 1
+                                                                                    : g() % p);
+                    w.root1[j] = kind == 0 ? siqs::no_root : r1;
+                    w.root2[j] = kind == 0   ? siqs::no_root
+                                 : kind == 1 ? r1
+                                 : kind == 2 ? static_cast<std::uint16_t>(p - 1 - r1)
+                                             : static_cast<std::uint16_t>(g() % p);
+                }
+                const std::uint8_t start = static_cast<std::uint8_t>(60 + g() % 20);
+                siqs::sieve_polynomial(w, pr, start);
+                const int length = 2 * half;
+                int wrong = 0;
+                for (int i = 0; i < length; ++i) {
+                    int expected = start;
+                    for (int j = first; j < pr.size; ++j) {
+                        const std::uint32_t p = w.prime[j];
+                        const std::uint32_t r1 = w.root1[j], r2 = w.root2[j];
+                        if (r1 == siqs::no_root) continue;
+                        const std::uint32_t at = static_cast<std::uint32_t>(i) % p;
+                        if (at == r1 || at == r2) expected += w.logp[j];
+                    }
+                    if (w.sieve[i] != static_cast<std::uint8_t>(expected) && ++wrong <= 5)
+                        ADD_FAILURE() << pr.size << " primes from " << first << ", length "
+                                      << length << ": byte " << i << " is " << int{w.sieve[i]}
+                                      << ", not " << (expected & 0xff);
+                }
+                EXPECT_EQ(wrong, 0);
+            }
 }
 
 // The masks of the primes matched at a position, and the sum of their

@@ -1,7 +1,8 @@
 // The quadratic sieve's split: a proper divisor of every kind of composite
 // it may be given, from 2^64 to 2^128: balanced products of two primes at
 // every size, unbalanced ones, products of three primes and a square times
-// a prime, the smallest and the largest products its range holds.  The
+// a prime, the smallest and the largest products its range holds; and the
+// inverses modulo its primes that set up each polynomial.  The
 // primes are found here, by the strong test to the first twelve primes,
 // which is exact below 3.3 * 10^24 and so for every 64-bit number.
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "reference.hpp"
+#include "siqs/modular.hpp"
 #include "siqs/siqs.hpp"
 
 namespace {
@@ -42,6 +44,37 @@ u64 prime_of_bits(std::mt19937_64& g, int bits) {
 }
 
 using fenjie_test::decimal128;
+
+// The inverses modulo the factor base's primes, one at a time and two side
+// by side, against their meaning (a a^-1 = 1 mod p): every odd prime below
+// 2^14 paired with others, so that either chain of Euclid's steps may end
+// first, with residues 1, p - 1, random ones and ones above p.
+TEST(SiqsModular, InversesModuloEveryFactorBasePrime) {
+    std::vector<std::uint32_t> primes;
+    for (std::uint32_t p = 3; p < 1u << 14; p += 2)
+        if (is_prime64(p)) primes.push_back(p);
+    std::mt19937_64 g(14);
+    int wrong = 0;
+    for (std::size_t i = 0; i < primes.size(); ++i) {
+        const std::uint32_t p = primes[i], q = primes[g() % primes.size()];
+        for (int k = 0; k < 4; ++k) {
+            const std::uint32_t a = k == 0   ? 1
+                                    : k == 1 ? p - 1
+                                    : k == 2 ? 1 + static_cast<std::uint32_t>(g() % (p - 1))
+                                             : p + 1 + static_cast<std::uint32_t>(g() % (p - 1));
+            const std::uint32_t b = 1 + static_cast<std::uint32_t>(g() % (q - 1));
+            std::uint32_t x = 0, y = 0;
+            fenjie::siqs::inverse_mod_pair(a, p, b, q, x, y);
+            const std::uint32_t single = fenjie::siqs::inverse_mod(a, p);
+            const bool right =
+                x < p && y < q && u64{a} % p * x % p == 1 && u64{b} * y % q == 1 && single == x;
+            if (!right && ++wrong <= 5)
+                ADD_FAILURE() << a << "^-1 mod " << p << " = " << x << " (alone " << single << "), "
+                              << b << "^-1 mod " << q << " = " << y;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
 
 // The split of n is a proper divisor of n.
 void expect_proper_divisor(u128 n, const std::string& what) {

@@ -61,19 +61,46 @@ inline std::uint32_t mod_small(u128 v, std::uint32_t p, std::uint64_t m) {
 // Precondition: p < 2^31 prime (or just gcd(a, p) = 1), a mod p != 0.  The
 // coefficients stay below p in size, so 32-bit words hold them.
 // Returns a^-1 mod p, by the extended Euclidean algorithm on signed words.
+// (One step of it: (r0, r1) to (r1, r0 mod r1), the coefficients with them.)
+struct euclid_state {
+    std::int32_t r0, r1, t0, t1;
+};
+inline euclid_state euclid_start(std::uint32_t a, std::uint32_t p) {
+    return {static_cast<std::int32_t>(p), static_cast<std::int32_t>(a < p ? a : a % p), 0, 1};
+}
+inline void euclid_step(euclid_state& e) {
+    const std::int32_t q = e.r0 / e.r1;
+    const std::int32_t r2 = e.r0 - q * e.r1, t2 = e.t0 - q * e.t1;
+    e.r0 = e.r1;
+    e.r1 = r2;
+    e.t0 = e.t1;
+    e.t1 = t2;
+}
+inline std::uint32_t euclid_inverse(const euclid_state& e, std::uint32_t p) {
+    return static_cast<std::uint32_t>(e.t0 < 0 ? e.t0 + static_cast<std::int32_t>(p) : e.t0);
+}
 inline std::uint32_t inverse_mod(std::uint32_t a, std::uint32_t p) {
-    std::int32_t r0 = static_cast<std::int32_t>(p), r1 = static_cast<std::int32_t>(a % p), t0 = 0,
-                 t1 = 1;
-    while (r1 != 0) {
-        const std::int32_t q = r0 / r1;
-        const std::int32_t r2 = r0 - q * r1, t2 = t0 - q * t1;
-        r0 = r1;
-        r1 = r2;
-        t0 = t1;
-        t1 = t2;
+    euclid_state e = euclid_start(a, p);
+    while (e.r1 != 0) euclid_step(e);
+    return euclid_inverse(e, p);
+}
+
+// Both inverses, a^-1 mod p and b^-1 mod q (the preconditions of
+// inverse_mod for each), their steps side by side while both last: the
+// two divisions of each round overlap, and the loop's exit, a missed
+// prediction each time, comes once for the two (1% faster at 96 to 128
+// bits than one inverse after another; bench/siqs).
+inline void inverse_mod_pair(std::uint32_t a, std::uint32_t p, std::uint32_t b, std::uint32_t q,
+                             std::uint32_t& a_inverse, std::uint32_t& b_inverse) {
+    euclid_state e = euclid_start(a, p), f = euclid_start(b, q);
+    while (e.r1 != 0 && f.r1 != 0) {
+        euclid_step(e);
+        euclid_step(f);
     }
-    if (t0 < 0) t0 += static_cast<std::int32_t>(p);
-    return static_cast<std::uint32_t>(t0);
+    while (e.r1 != 0) euclid_step(e);
+    while (f.r1 != 0) euclid_step(f);
+    a_inverse = euclid_inverse(e, p);
+    b_inverse = euclid_inverse(f, q);
 }
 
 // Precondition: p an odd prime and a a nonzero square mod p.  Returns a

@@ -156,12 +156,36 @@ inline bool first_polynomial(workspace& w, problem& pr, polynomial& poly) {
     // bench/siqs.)
     const std::uint32_t m = static_cast<std::uint32_t>(pr.half);
     FENJIE_EXPECTS(poly.a >> 64 == 0);
+    // A^-1 mod p first, for two primes at a time (inverse_mod_pair); A's
+    // own primes get 0, unused.
+    {
+        const std::uint64_t a64 = static_cast<std::uint64_t>(poly.a);
+        int pending = -1;
+        for (int j = 2; j < pr.size; ++j) {
+            if (w.in_a[j]) {
+                w.a_inverse[j] = 0;
+                continue;
+            }
+            if (pending < 0) {
+                pending = j;
+                continue;
+            }
+            std::uint32_t x, y;
+            inverse_mod_pair(reduce(a64, w.prime[pending], w.barrett[pending]), w.prime[pending],
+                             reduce(a64, w.prime[j], w.barrett[j]), w.prime[j], x, y);
+            w.a_inverse[pending] = static_cast<std::uint16_t>(x);
+            w.a_inverse[j] = static_cast<std::uint16_t>(y);
+            pending = -1;
+        }
+        if (pending >= 0)
+            w.a_inverse[pending] = static_cast<std::uint16_t>(
+                inverse_mod(reduce(a64, w.prime[pending], w.barrett[pending]), w.prime[pending]));
+    }
     for (int j = 2; j < pr.size; ++j) {
         if (w.in_a[j]) continue;
         const std::uint32_t p = w.prime[j];
         const std::uint64_t bm = w.barrett[j];
-        const std::uint32_t a_inv =
-            inverse_mod(reduce(static_cast<std::uint64_t>(poly.a), p, bm), p);
+        const std::uint32_t a_inv = w.a_inverse[j];
         std::uint32_t b_mod = 0;
         for (int l = 0; l < pr.s; ++l) {
             const std::uint32_t b_l = reduce(static_cast<std::uint64_t>(poly.b_l[l]), p, bm);

@@ -34,7 +34,7 @@ struct collection {
 
 // The bits the estimate before a candidate's divisions allows above the
 // large-prime bound (try_candidate).
-inline constexpr int estimate_margin = 4;
+inline constexpr int estimate_margin = 2;
 
 inline int hash_slot(const problem& pr, std::uint32_t large) {
     return static_cast<int>((large * 0x9E3779B1u) >> (32 - pr.table_bits));
@@ -131,19 +131,18 @@ inline int candidate_masks(const workspace& w, const problem& pr, std::uint32_t 
     return total;
 }
 
-// Whether the candidate at position i, whose sieve byte is `byte`, still
-// passes once the primes below sieve_start, which the sieve leaves out, are
-// counted: the sieve's threshold is lower than the full one by what those
-// primes usually add, and this test, on their few blocks only, turns away
-// most of the values that the lower threshold lets in.  The logarithms
-// are summed in the lanes, those of the primes from sieve_start on masked
-// out by their index, with no branch (a loop over the matches' bits missed
-// its predictions; bench/siqs).  (Their rounded logarithms are at most 8
-// each, the table's limits staying below 256, and there are at most 55 of
-// them with -1 and 2, the primes below 256 being 54: each lane's sum stays
-// below 64, the total far inside an int.)
-inline bool passes_small_primes(const workspace& w, const problem& pr, std::uint32_t i,
-                                std::uint8_t byte) {
+// The sum of the rounded logarithms of the primes below sieve_start,
+// which the sieve leaves out, that divide the value at position i: the
+// sieve's threshold is lower than the full one by what those primes
+// usually add, and this count, on their few blocks only, turns away most
+// of the values that the lower threshold lets in (siqs.cpp).  The
+// logarithms are summed in the lanes, those of the primes from
+// sieve_start on masked out by their index, with no branch (a loop over
+// the matches' bits missed its predictions; bench/siqs).  (Their rounded
+// logarithms are at most 8 each, the table's limits staying below 256,
+// and there are at most 55 of them with -1 and 2, the primes below 256
+// being 54: each lane's sum stays below 64, the total far inside an int.)
+inline int small_prime_bits(const workspace& w, const problem& pr, std::uint32_t i) {
     FENJIE_EXPECTS(pr.sieve_start <= 64 && pr.small_blocks <= 8);
     const lanes position = lanes_of(i);
     const lanes start = lanes_of(static_cast<std::uint32_t>(pr.sieve_start));
@@ -154,15 +153,17 @@ inline bool passes_small_primes(const workspace& w, const problem& pr, std::uint
         std::memcpy(&logp, w.logp16 + std::ptrdiff_t{8} * b, sizeof logp);
         sum += block_hits(w, b, position) & reinterpret_cast<lanes>(index < start) & logp;
     }
-    int total = byte;
+    int total = 0;
     for (int t = 0; t < 8; ++t) total += sum[t];
-    return total >= pr.full_threshold;
+    return total;
 }
 
 // Divides the value at position i of the current polynomial and keeps what
-// it gives.
+// it gives; `known_bits` is the sum of the rounded logarithms of the odd
+// primes outside A that divide it, each once (the sieve's and
+// small_prime_bits').
 inline void try_candidate(workspace& w, const problem& pr, const polynomial& poly, collection& c,
-                          std::uint32_t i) {
+                          std::uint32_t i, int known_bits) {
     const i128 x = static_cast<i128>(i) - pr.half;
     const i128 ax = static_cast<i128>(poly.a) * x;
     const i128 q = (ax + 2 * poly.b) * x + poly.c;
@@ -215,21 +216,26 @@ inline void try_candidate(workspace& w, const problem& pr, const polynomial& pol
         v = u;
         return true;
     };
-    const int groups = (pr.size + 31) / 32;
-    std::uint32_t masks[max_padded / 32];
-    // What the matches leave at best, each prime once and its logarithm
+    // What the primes leave at best, each prime once and its logarithm
     // rounded: where that is more than `estimate_margin` bits above the
     // large-prime bound, the divisions would most likely find nothing to
     // keep, and they are not tried.  (Powers of the primes and A's primes
-    // make up what the margin allows: 2 or 4 bits were alike, and 2% faster
-    // at 128 bits than dividing every candidate; bench/siqs.)
+    // make up what the margin allows: 2% faster at 128 bits than dividing
+    // every candidate; bench/siqs.)  The sum is the sieve's, so that a
+    // value turned away costs no test of the primes (2% faster at 96 to 128
+    // bits than their sum from the masks below, which also counted A's
+    // primes where a position matched them by chance); with it, a margin of
+    // 1 or 2 bits was 1% faster than 4 from 70 to 128 bits, and 0 or 7
+    // slower (bench/siqs).
     {
-        const int bits = candidate_masks(w, pr, i, masks);
         const std::uint64_t high = static_cast<std::uint64_t>(v >> 64);
         const int v_bits = high != 0 ? 128 - __builtin_clzll(high)
                                      : 64 - __builtin_clzll(static_cast<std::uint64_t>(v) | 1);
-        if (v_bits - bits > pr.large_bits + estimate_margin) return;
+        if (v_bits - known_bits > pr.large_bits + estimate_margin) return;
     }
+    const int groups = (pr.size + 31) / 32;
+    std::uint32_t masks[max_padded / 32];
+    candidate_masks(w, pr, i, masks);
     // Two groups' masks at once: half the loops' exits, each a likely
     // missed prediction; the primes in the same order.
     for (int g = 0; g < groups; g += 2) {

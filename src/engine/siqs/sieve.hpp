@@ -22,61 +22,72 @@
 
 namespace fenjie::siqs {
 
+// The whole steps of each prime over the interval: floor(length / p),
+// set once for n (siqs.cpp).  Each root r < p has that many hits below
+// length for certain, r + (steps - 1) p < steps p <= length, and at most
+// one more, at r + steps p.  Every prime is below the interval's length
+// (the table's factor bases end near 2,000 where the interval is 8 KB
+// and near 7,000 at the top, where it is 16 KB), so that a root below p
+// lies in the interval and a root at or past its end means no_root.
+inline void set_sieve_steps(workspace& w, const problem& pr) {
+    const std::uint32_t length = 2 * static_cast<std::uint32_t>(pr.half);
+    for (int j = 2; j < pr.size; ++j) {
+        FENJIE_EXPECTS(w.prime[j] < length);
+        w.sieve_steps[j] = static_cast<std::uint16_t>(length / w.prime[j]);
+    }
+}
+
 inline void sieve_polynomial(workspace& w, const problem& pr, std::uint8_t start) {
     const std::uint32_t length = 2 * static_cast<std::uint32_t>(pr.half);
+    FENJIE_EXPECTS(length <= max_interval);
     std::uint8_t* s = w.sieve;
     std::memset(s, start, length);
-    // A's primes need no test: their roots, no_root, lie beyond the interval.
-    static_assert(no_root >= max_interval);
-    // (Sieving a 32 KB interval in two blocks of 16 KB, every prime over
-    // one block before the next, was slower; bench/siqs.)
+    // Each prime's sure hits in a loop of its whole steps, both roots in
+    // one pass, and its last possible hit at each root without a branch:
+    // a hit that falls past the interval goes to the spare byte at
+    // s[length], which nothing reads.  The loops' counts change only
+    // slowly from one prime to the next, so that their exits are
+    // predicted, where a test of each root's last hit is a coin's toss.
     for (int j = pr.sieve_start; j < pr.size; ++j) {
+        const std::uint32_t r1 = w.root1[j], r2 = w.root2[j];
+        // A's primes have no root (no_root, beyond the interval).
+        static_assert(no_root >= max_interval);
+        if (r1 >= length) continue;
         const std::uint32_t p = w.prime[j];
         const std::uint8_t lp = w.logp[j];
-        const std::uint32_t r1 = w.root1[j], r2 = w.root2[j];
-        std::uint32_t a = r1 < r2 ? r1 : r2, b = r1 < r2 ? r2 : r1;
-        if (a == b) {  // p divides k: one root
-            for (; a < length; a += p) s[a] = static_cast<std::uint8_t>(s[a] + lp);
+        const std::uint32_t steps = w.sieve_steps[j];
+        const std::size_t step = p, span = std::size_t{steps} * step;
+        if (r1 == r2) {  // p divides k: one root
+            for (std::size_t at = r1; at < r1 + span; at += step)
+                s[at] = static_cast<std::uint8_t>(s[at] + lp);
+            const std::size_t last = r1 + span < length ? r1 + span : length;
+            s[last] = static_cast<std::uint8_t>(s[last] + lp);
             continue;
         }
-        // Both roots, the smaller a and the larger b, four steps at once
-        // while they fit, then two: a quarter of the loop's overhead on the
-        // smaller primes, which take most of the updates (bench/siqs).  The
-        // four steps from a pointer at each root, in words of the address's
-        // width, so that p, 2p (p scaled by 2) and 3p are offsets of the
-        // addresses rather than sums of their own (2% faster at 96 to 128
-        // bits; bench/siqs).
-        {
-            const std::size_t step = p, step3 = 3 * step;
-            std::size_t at = a, bt = b;
-            for (; bt + step3 < length; at += 4 * step, bt += 4 * step) {
-                std::uint8_t* const pa = s + at;
-                std::uint8_t* const pb = s + bt;
-                pa[0] = static_cast<std::uint8_t>(pa[0] + lp);
-                pb[0] = static_cast<std::uint8_t>(pb[0] + lp);
-                pa[step] = static_cast<std::uint8_t>(pa[step] + lp);
-                pb[step] = static_cast<std::uint8_t>(pb[step] + lp);
-                pa[2 * step] = static_cast<std::uint8_t>(pa[2 * step] + lp);
-                pb[2 * step] = static_cast<std::uint8_t>(pb[2 * step] + lp);
-                pa[step3] = static_cast<std::uint8_t>(pa[step3] + lp);
-                pb[step3] = static_cast<std::uint8_t>(pb[step3] + lp);
-            }
-            // Both below length + p < 2^15 + 2^14 here.
-            a = static_cast<std::uint32_t>(at);
-            b = static_cast<std::uint32_t>(bt);
+        // Four steps at once while they last, from a pointer at each root,
+        // so that p, 2p and 3p are offsets of the addresses rather than sums
+        // of their own.
+        std::size_t at = r1, bt = r2;
+        const std::size_t four_end = r1 + span / (4 * step) * (4 * step);
+        for (; at < four_end; at += 4 * step, bt += 4 * step) {
+            std::uint8_t* const pa = s + at;
+            std::uint8_t* const pb = s + bt;
+            pa[0] = static_cast<std::uint8_t>(pa[0] + lp);
+            pb[0] = static_cast<std::uint8_t>(pb[0] + lp);
+            pa[step] = static_cast<std::uint8_t>(pa[step] + lp);
+            pb[step] = static_cast<std::uint8_t>(pb[step] + lp);
+            pa[2 * step] = static_cast<std::uint8_t>(pa[2 * step] + lp);
+            pb[2 * step] = static_cast<std::uint8_t>(pb[2 * step] + lp);
+            pa[3 * step] = static_cast<std::uint8_t>(pa[3 * step] + lp);
+            pb[3 * step] = static_cast<std::uint8_t>(pb[3 * step] + lp);
         }
-        for (; b + p < length; a += 2 * p, b += 2 * p) {
-            s[a] = static_cast<std::uint8_t>(s[a] + lp);
-            s[b] = static_cast<std::uint8_t>(s[b] + lp);
-            s[a + p] = static_cast<std::uint8_t>(s[a + p] + lp);
-            s[b + p] = static_cast<std::uint8_t>(s[b + p] + lp);
+        for (; at < r1 + span; at += step, bt += step) {
+            s[at] = static_cast<std::uint8_t>(s[at] + lp);
+            s[bt] = static_cast<std::uint8_t>(s[bt] + lp);
         }
-        if (b < length) {
-            s[a] = static_cast<std::uint8_t>(s[a] + lp);
-            s[b] = static_cast<std::uint8_t>(s[b] + lp);
-            a += p;
-        }
-        if (a < length) s[a] = static_cast<std::uint8_t>(s[a] + lp);
+        const std::size_t last1 = at < length ? at : length, last2 = bt < length ? bt : length;
+        s[last1] = static_cast<std::uint8_t>(s[last1] + lp);
+        s[last2] = static_cast<std::uint8_t>(s[last2] + lp);
     }
 }
 

@@ -81,6 +81,7 @@ u128 split(u128 n) {
     pr.sieve_start = 2;
     while (pr.sieve_start < pr.size && w.prime[pr.sieve_start] < small_limit) ++pr.sieve_start;
     pr.small_blocks = (pr.sieve_start + 7) / 8;
+    set_sieve_steps(w, pr);
     int a_start = 2;
     while (a_start < pr.size && w.prime[a_start] < 40) ++a_start;
     const double pmax = w.prime[pr.size - 1];
@@ -126,7 +127,7 @@ u128 split(u128 n) {
     if (sieve_threshold > 127) sieve_threshold = 127;
     const std::uint8_t start = static_cast<std::uint8_t>(128 - std::lround(sieve_threshold));
     // A candidate's byte plus its small primes' logarithms must reach this
-    // (passes_small_primes): 128 plus what the sieve's threshold forgave.
+    // (small_prime_bits): 128 plus what the sieve's threshold forgave.
     pr.full_threshold = static_cast<int>(std::lround(128 + threshold - sieve_threshold));
 
     collection c{};
@@ -157,7 +158,10 @@ u128 split(u128 n) {
             const int found = gather_candidates(w, pr, w.candidates, max_candidates);
             for (int k = 0; k < found; ++k) {
                 const std::uint32_t i = w.candidates[k];
-                if (passes_small_primes(w, pr, i, w.sieve[i])) try_candidate(w, pr, poly, c, i);
+                // A candidate's byte plus its small primes' logarithms must
+                // reach the full threshold.
+                const int bits = w.sieve[i] + small_prime_bits(w, pr, i);
+                if (bits >= pr.full_threshold) try_candidate(w, pr, poly, c, i, bits - start);
             }
         }
         const int sets = find_dependencies(w, pr, c);

@@ -18,19 +18,19 @@
 // gcd(X - Y, n) a divisor with probability 1/2 or better.
 //
 // Memory: the sieve works in one `workspace` (workspace.hpp) of a fixed
-// size, 549,888 bytes with the present settings on x86-64 (its capacities
+// size, 522,176 bytes with the present settings on x86-64 (its capacities
 // follow from the largest row of the parameter table; `workspace_bytes`,
 // held below 600 KB by a static_assert), taken from a pool of
-// `workspace_slots` = 16 in static storage (8.8 MB of zeroed memory,
+// `workspace_slots` = 16 in static storage (8.4 MB of zeroed memory,
 // touched only as it is used), each slot claimed by an atomic flag:
 // split() is safe to call from any number of threads at once, and a thread
 // that finds every slot taken waits (yielding) for one to come free.  Its
 // own stack use is a few kilobytes.  No allocation, no exceptions, no I/O.
 //
-// Cost, one core of an AMD EPYC (Zen 3) on the AVX2 path, balanced
-// semiprimes, the median of seven rounds of 40 (bench/siqs): 0.12 ms at 70
-// bits, 0.22 at 80, 0.61 at 96, 1.86 at 112, 5.9 ms at 128; on the
-// portable path about as before the AVX2 passes (0.13 to 6.6 ms).
+// Cost: a few milliseconds at 128 bits, falling about threefold every 16
+// bits below, on the AVX2 path and the portable one alike;
+// `taskset -c K build-bench/bench/siqs` measures it on seeded balanced
+// semiprimes of 70 to 128 bits.
 #pragma once
 
 namespace fenjie::siqs {

@@ -39,9 +39,13 @@ inline constexpr std::uint32_t prime_limit = 1u << 14;
 inline constexpr int max_interval = 2 * largest(&parameters::half_interval);
 static_assert(max_interval <= 1 << 15, "positions in the interval fit 15 bits");
 inline constexpr int max_a_primes = 16;
-// Rows collected beyond the primes at first, and at most (siqs.cpp): 12
-// at first was faster than 20 or 48, a second round being rare (bench/siqs).
-inline constexpr int first_excess_rows = 12;
+// Rows collected beyond the primes at first, and at most (siqs.cpp).  The
+// sets of rows number at least the excess, and more where some primes
+// divide no row, each splitting n with probability 1/2 or better; should
+// all fail, 16 rows more are collected.  4 at first was 1% to 3% faster
+// than 6 from 70 to 128 bits, 6 faster than 12, and 12 than 20 or 48; 2
+// was alike to 4 (bench/siqs).
+inline constexpr int first_excess_rows = 4;
 inline constexpr int excess_rows = 48;
 inline constexpr int max_rows = max_primes + excess_rows;
 inline constexpr int partials_per_prime = 6;
@@ -88,7 +92,8 @@ struct workspace {
     std::uint64_t inverse[max_primes];         // p^-1 mod 2^64 (p odd)
     std::uint64_t quotient_limit[max_primes];  // floor((2^64 - 1) / p)
     std::uint8_t logp[max_primes];
-    std::uint8_t in_a[max_primes];  // whether p divides the polynomials' A
+    std::uint8_t in_a[max_primes];        // whether p divides the polynomials' A
+    std::uint16_t a_inverse[max_primes];  // A^-1 mod p (polynomial.hpp), below p < 2^14
     // The primes again in 16-bit words, each with p^-1 mod 2^16 and
     // floor((2^16 - 1) / p), for the candidates' test; entries 0 and 1 and
     // the padding hold p = 3, inverse 1 and limit 0, with roots no_root,
@@ -106,7 +111,10 @@ struct workspace {
     alignas(16) std::uint16_t root2[max_padded];
     // (Each below p < 2^14, in 16-bit words as the roots, for the lanes.)
     alignas(32) std::uint16_t delta[max_a_primes][max_padded];
-    alignas(64) std::uint8_t sieve[max_interval];
+    // The interval, and a spare block whose first byte takes the hits
+    // that fall past it (sieve.hpp).
+    alignas(64) std::uint8_t sieve[max_interval + 64];
+    std::uint16_t sieve_steps[max_primes];     // floor(length / p) (sieve.hpp)
     std::uint16_t candidates[max_candidates];  // positions, for the test
     relation relations[max_relations];
     std::uint16_t factor_pool[max_factor_pool];
