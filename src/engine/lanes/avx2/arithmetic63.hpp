@@ -72,10 +72,11 @@ template <int Width>
 using words_of_width = words<Width / 4>;
 
 // Each lane's n (below 2^63) and n^-1 mod 2^64, and their high halves: the
-// halves a product multiplies by, split once.
+// halves a product multiplies by, split once; and -n^-1 mod 2^64, whose
+// low half the reduction by halves (words63::redc_by_halves) multiplies by.
 template <typename L>
 struct modulus63 {
-    typename L::vec n, n_high, ninv, ninv_high, twice_n;
+    typename L::vec n, n_high, ninv, ninv_high, twice_n, minus_ninv;
 };
 
 // Precondition: n[i] odd, below 2^63; ninv[i] = n[i]^-1 mod 2^64 (the
@@ -90,6 +91,7 @@ template <typename L>
         m.n_high.r[k] = _mm256_srli_epi64(m.n.r[k], 32);
         m.ninv_high.r[k] = _mm256_srli_epi64(m.ninv.r[k], 32);
         m.twice_n.r[k] = _mm256_add_epi64(m.n.r[k], m.n.r[k]);
+        m.minus_ninv.r[k] = _mm256_sub_epi64(_mm256_setzero_si256(), m.ninv.r[k]);
     }
     return m;
 }
@@ -180,15 +182,68 @@ template <typename L>
     return _mm256_cmpgt_epi64(_mm256_xor_si256(y, top), _mm256_xor_si256(x, top));
 }
 
-// reduce_difference's hi - hi(qn) brought into [0, n) for any n < 2^64:
-// with hi and hi(qn) both below n, hi - hi(qn) + n where hi < hi(qn).
+// Precondition: t = hi 2^64 + lo < n 2^64 for any odd n < 2^64, lo's
+// halves t0 and t1 the low halves of p00 and of middle.  Returns hi + s,
+// with s the sum that (t + qn) / 2^64 = hi + s for q = -t n^-1 mod 2^64,
+// in [0, 2n), as wrapped to 64 bits; the caller brings it into [0, n),
+// where it is redc's value, the one residue of t 2^-64 there.  q is found
+// half by half, as two reductions by 2^32, each of two products by n's
+// halves and one by -n^-1 mod 2^32, six products in all where the whole q
+// and the high word of qn take seven:
+//   - q0 = t0 (-n^-1) mod 2^32 makes t + q0 n a multiple of 2^32, so that
+//     t0 + lo(q0 n0) is 0 or 2^32, the latter exactly when t0 is not 0,
+//     which is when lo(q0 n0) is not 0: the carry c0 into bits 32 and up
+//     is the high half of q0 n0 + 2^32 - 1, a sum below 2^64;
+//   - (t + q0 n) / 2^32 = hi 2^32 + u, u = t1 + q0 n1 + c0, at most
+//     (2^32 - 1) + (2^32 - 1)^2 + (2^32 - 1) = 2^64 - 1;
+//   - q1 = lo(u) (-n^-1) mod 2^32 likewise, with its carry c1, and
+//     (t + qn) / 2^64 = hi + (hi(u) + q1 n1 + c1), the sum in parentheses
+//     at most 2^64 - 1 as u was.
+// The true value lies below (n 2^64 + 2^64 n) / 2^64 = 2n; below 2^64,
+// and so as returned, where n < 2^63.
 template <typename L>
-[[FENJIE_AVX2_INLINE]] inline __m256i redc_unsigned(__m256i hi, __m256i p00, __m256i middle,
-                                                    const modulus63<L>& m, int k) {
-    const __m256i d = reduce_difference<L>(hi, p00, middle, m, k);
-    // hi < hi(qn) exactly when the difference exceeds hi.
-    const __m256i borrow = unsigned_less(hi, d);
-    return _mm256_add_epi64(d, _mm256_and_si256(borrow, m.n.r[k]));
+[[FENJIE_AVX2_INLINE]] inline __m256i redc_by_halves(__m256i hi, __m256i p00, __m256i middle,
+                                                     const modulus63<L>& m, int k, __m256i& s) {
+    const __m256i low_half = _mm256_set1_epi64x(0xffffffff);
+    const __m256i q0 = _mm256_mul_epu32(p00, m.minus_ninv.r[k]);
+    const __m256i c0 = high_half(_mm256_add_epi64(_mm256_mul_epu32(q0, m.n.r[k]), low_half));
+    const __m256i u = _mm256_add_epi64(
+        _mm256_add_epi64(_mm256_mul_epu32(q0, m.n_high.r[k]), _mm256_and_si256(middle, low_half)),
+        c0);
+    const __m256i q1 = _mm256_mul_epu32(u, m.minus_ninv.r[k]);
+    const __m256i c1 = high_half(_mm256_add_epi64(_mm256_mul_epu32(q1, m.n.r[k]), low_half));
+    s = _mm256_add_epi64(_mm256_add_epi64(high_half(u), _mm256_mul_epu32(q1, m.n_high.r[k])), c1);
+    return _mm256_add_epi64(hi, s);
+}
+
+// redc_by_halves brought into [0, n) for n < 2^63, where its value r,
+// below 2n < 2^64, is as returned: r - n lies in [-n, n), of magnitude
+// below 2^63, and its sign tells whether to take it.
+template <typename L>
+[[FENJIE_AVX2_INLINE]] inline __m256i redc63(__m256i hi, __m256i p00, __m256i middle,
+                                             const modulus63<L>& m, int k) {
+    __m256i s;
+    const __m256i r = redc_by_halves<L>(hi, p00, middle, m, k, s);
+    return add_if_negative(_mm256_sub_epi64(r, m.n.r[k]), m.n.r[k]);
+}
+
+// redc_by_halves brought into [0, n) for any odd n < 2^64.  Its value r
+// lies below 2n and so may pass 2^64, which happens exactly when the
+// returned r' = hi + s (mod 2^64) is below s; then r - n = r' - n (mod
+// 2^64), which lies in [0, n).  Otherwise r = r', and r' - n is taken
+// where r' >= n.  (Where r passed 2^64, r' < hi < n too, so that the
+// wrap decides first.)
+template <typename L>
+[[FENJIE_AVX2_INLINE]] inline __m256i redc64(__m256i hi, __m256i p00, __m256i middle,
+                                             const modulus63<L>& m, int k) {
+    __m256i s;
+    const __m256i r = redc_by_halves<L>(hi, p00, middle, m, k, s);
+    const __m256i top = _mm256_set1_epi64x(std::numeric_limits<long long>::min());
+    const __m256i r_flipped = _mm256_xor_si256(r, top);
+    const __m256i wrapped = _mm256_cmpgt_epi64(_mm256_xor_si256(s, top), r_flipped);
+    const __m256i below_n = _mm256_cmpgt_epi64(_mm256_xor_si256(m.n.r[k], top), r_flipped);
+    return _mm256_blendv_epi8(_mm256_sub_epi64(r, m.n.r[k]), r,
+                              _mm256_andnot_si256(wrapped, below_n));
 }
 
 }  // namespace words63
@@ -212,14 +267,15 @@ struct exact63 {
         return a;
     }
     // Precondition: a, b < n.  The form of the product, in [0, n): ab <
-    // n^2 < n 2^64, and the difference in (-n, n) comes back as redc
-    // brings it.
+    // n^2 < n 2^64, reduced by halves (words63::redc63).  Six products
+    // by halves of n and -n^-1 in place of seven (reduce_difference's),
+    // and the first depends on p00 alone, which shortens the chain of a
+    // product into the next: bench/ladder63, the rows of exact63.
     FENJIE_LANE vec mul(vec a, vec b, const modulus63<L>& m) {
         for (int k = 0; k < L::width / 4; ++k) {
             __m256i p00, middle;
             const __m256i hi = words63::product(a.r[k], b.r[k], p00, middle);
-            a.r[k] = words63::add_if_negative(words63::reduce_difference<L>(hi, p00, middle, m, k),
-                                              m.n.r[k]);
+            a.r[k] = words63::redc63<L>(hi, p00, middle, m, k);
         }
         return a;
     }
@@ -227,8 +283,7 @@ struct exact63 {
         for (int k = 0; k < L::width / 4; ++k) {
             __m256i p00, middle;
             const __m256i hi = words63::square(a.r[k], p00, middle);
-            a.r[k] = words63::add_if_negative(words63::reduce_difference<L>(hi, p00, middle, m, k),
-                                              m.n.r[k]);
+            a.r[k] = words63::redc63<L>(hi, p00, middle, m, k);
         }
         return a;
     }
@@ -334,8 +389,9 @@ struct exact64 {
         }
         return a;
     }
-    // Precondition: a, b < n.  As redc: hi - hi(qn), with n on it where
-    // hi < hi(qn) (reduce_difference's bounds hold for any n < 2^64).
+    // Precondition: a, b < n.  As redc, by halves (words63::redc64),
+    // which beat hi - hi(qn) with n on it where hi < hi(qn) in eight and
+    // twelve lanes (bench/ladder63, the rows of exact64).
     FENJIE_LANE vec mul(vec a, vec b, const modulus63<L>& m) {
         for (int k = 0; k < L::width / 4; ++k) {
             const __m256i a1 = words63::high_half(a.r[k]), b1 = words63::high_half(b.r[k]);
@@ -344,7 +400,7 @@ struct exact64 {
             const __m256i hi =
                 words63::high_word(p00, _mm256_mul_epu32(a.r[k], b1), _mm256_mul_epu32(a1, b.r[k]),
                                    _mm256_mul_epu32(a1, b1), middle);
-            a.r[k] = words63::redc_unsigned<L>(hi, p00, middle, m, k);
+            a.r[k] = words63::redc64<L>(hi, p00, middle, m, k);
         }
         return a;
     }
@@ -355,7 +411,7 @@ struct exact64 {
             const __m256i p01 = _mm256_mul_epu32(a.r[k], a1);
             __m256i middle;
             const __m256i hi = words63::high_word(p00, p01, p01, _mm256_mul_epu32(a1, a1), middle);
-            a.r[k] = words63::redc_unsigned<L>(hi, p00, middle, m, k);
+            a.r[k] = words63::redc64<L>(hi, p00, middle, m, k);
         }
         return a;
     }
