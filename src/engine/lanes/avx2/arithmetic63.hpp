@@ -203,7 +203,8 @@ template <typename L>
 // and so as returned, where n < 2^63.
 template <typename L>
 [[FENJIE_AVX2_INLINE]] inline __m256i redc_by_halves(__m256i hi, __m256i p00, __m256i middle,
-                                                     const modulus63<L>& m, int k, __m256i& s) {
+                                                     const modulus63<L>& m, int k, __m256i& s,
+                                                     __m256i& carries) {
     const __m256i low_half = _mm256_set1_epi64x(0xffffffff);
     const __m256i q0 = _mm256_mul_epu32(p00, m.minus_ninv.r[k]);
     const __m256i c0 = high_half(_mm256_add_epi64(_mm256_mul_epu32(q0, m.n.r[k]), low_half));
@@ -213,6 +214,7 @@ template <typename L>
     const __m256i q1 = _mm256_mul_epu32(u, m.minus_ninv.r[k]);
     const __m256i c1 = high_half(_mm256_add_epi64(_mm256_mul_epu32(q1, m.n.r[k]), low_half));
     s = _mm256_add_epi64(_mm256_add_epi64(high_half(u), _mm256_mul_epu32(q1, m.n_high.r[k])), c1);
+    carries = _mm256_or_si256(c0, c1);
     return _mm256_add_epi64(hi, s);
 }
 
@@ -222,8 +224,8 @@ template <typename L>
 template <typename L>
 [[FENJIE_AVX2_INLINE]] inline __m256i redc63(__m256i hi, __m256i p00, __m256i middle,
                                              const modulus63<L>& m, int k) {
-    __m256i s;
-    const __m256i r = redc_by_halves<L>(hi, p00, middle, m, k, s);
+    __m256i s, carries;
+    const __m256i r = redc_by_halves<L>(hi, p00, middle, m, k, s, carries);
     return add_if_negative(_mm256_sub_epi64(r, m.n.r[k]), m.n.r[k]);
 }
 
@@ -236,14 +238,30 @@ template <typename L>
 template <typename L>
 [[FENJIE_AVX2_INLINE]] inline __m256i redc64(__m256i hi, __m256i p00, __m256i middle,
                                              const modulus63<L>& m, int k) {
-    __m256i s;
-    const __m256i r = redc_by_halves<L>(hi, p00, middle, m, k, s);
+    __m256i s, carries;
+    const __m256i r = redc_by_halves<L>(hi, p00, middle, m, k, s, carries);
     const __m256i top = _mm256_set1_epi64x(std::numeric_limits<long long>::min());
     const __m256i r_flipped = _mm256_xor_si256(r, top);
     const __m256i wrapped = _mm256_cmpgt_epi64(_mm256_xor_si256(s, top), r_flipped);
     const __m256i below_n = _mm256_cmpgt_epi64(_mm256_xor_si256(m.n.r[k], top), r_flipped);
     return _mm256_blendv_epi8(_mm256_sub_epi64(r, m.n.r[k]), r,
                               _mm256_andnot_si256(wrapped, below_n));
+}
+
+// The lazy forms' value of a product by halves, n < 2^62: redc_by_halves
+// r = (t + qn) / 2^64 with q = -t n^-1 mod 2^64 is (t - (2^64 - q) n) /
+// 2^64 + n, the lazy forms' hi - hi(q' n) + n for q' = t n^-1 mod 2^64,
+// wherever q is not 0; q is 0 exactly when t's low word is, and then the
+// lazy forms' value is hi + n where r = hi.  That low word is 0 exactly
+// when both carries are: c0 is 0 exactly when t0 is, and then c1 is 0
+// exactly when t1 is.
+template <typename L>
+[[FENJIE_AVX2_INLINE]] inline __m256i redc_lazy(__m256i hi, __m256i p00, __m256i middle,
+                                                const modulus63<L>& m, int k) {
+    __m256i s, carries;
+    const __m256i r = redc_by_halves<L>(hi, p00, middle, m, k, s, carries);
+    const __m256i low_word_zero = _mm256_cmpeq_epi64(carries, _mm256_setzero_si256());
+    return _mm256_add_epi64(r, _mm256_and_si256(low_word_zero, m.n.r[k]));
 }
 
 }  // namespace words63
@@ -354,8 +372,29 @@ struct half_lazy63 {
             a.r[k] = words63::add_if_negative(_mm256_sub_epi64(a.r[k], b.r[k]), m.twice_n.r[k]);
         return a;
     }
-    FENJIE_LANE vec mul(vec a, vec b, const modulus63<L>& m) { return lazy63<L>::mul(a, b, m); }
-    FENJIE_LANE vec sqr(vec a, const modulus63<L>& m) { return lazy63<L>::sqr(a, m); }
+    // Products reduced by halves (words63::redc_lazy) in up to eight
+    // lanes, whose chains of products they shorten; in more, as lazy63
+    // reduces them, whose fewer values held at once beat the product
+    // fewer (bench/ladder63, the rows of half lazy).
+    static constexpr bool by_halves = L::width <= 8;
+    FENJIE_LANE vec mul(vec a, vec b, const modulus63<L>& m) {
+        if constexpr (!by_halves) return lazy63<L>::mul(a, b, m);
+        for (int k = 0; k < L::width / 4; ++k) {
+            __m256i p00, middle;
+            const __m256i hi = words63::product(a.r[k], b.r[k], p00, middle);
+            a.r[k] = words63::redc_lazy<L>(hi, p00, middle, m, k);
+        }
+        return a;
+    }
+    FENJIE_LANE vec sqr(vec a, const modulus63<L>& m) {
+        if constexpr (!by_halves) return lazy63<L>::sqr(a, m);
+        for (int k = 0; k < L::width / 4; ++k) {
+            __m256i p00, middle;
+            const __m256i hi = words63::square(a.r[k], p00, middle);
+            a.r[k] = words63::redc_lazy<L>(hi, p00, middle, m, k);
+        }
+        return a;
+    }
     FENJIE_LANE vec reduce(vec a, const modulus63<L>& m) { return lazy63<L>::reduce(a, m); }
 };
 
