@@ -72,11 +72,14 @@ template <int Width>
 using words_of_width = words<Width / 4>;
 
 // Each lane's n (below 2^63) and n^-1 mod 2^64, and their high halves: the
-// halves a product multiplies by, split once; and -n^-1 mod 2^64, whose
-// low half the reduction by halves (words63::redc_by_halves) multiplies by.
+// halves a product multiplies by, split once; -n^-1 mod 2^64, whose low
+// half the reduction by halves (words63::redc_by_halves) multiplies by; and
+// n + 2^63 mod 2^64, against which x + 2^63 tells x < n as a signed
+// comparison (exact64).
 template <typename L>
 struct modulus63 {
     typename L::vec n, n_high, ninv, ninv_high, twice_n, minus_ninv;
+    typename L::vec n_flipped;  // n with its top bit flipped, for unsigned comparisons
 };
 
 // Precondition: n[i] odd, below 2^63; ninv[i] = n[i]^-1 mod 2^64 (the
@@ -92,6 +95,8 @@ template <typename L>
         m.ninv_high.r[k] = _mm256_srli_epi64(m.ninv.r[k], 32);
         m.twice_n.r[k] = _mm256_add_epi64(m.n.r[k], m.n.r[k]);
         m.minus_ninv.r[k] = _mm256_sub_epi64(_mm256_setzero_si256(), m.ninv.r[k]);
+        m.n_flipped.r[k] =
+            _mm256_xor_si256(m.n.r[k], _mm256_set1_epi64x(std::numeric_limits<long long>::min()));
     }
     return m;
 }
@@ -229,23 +234,22 @@ template <typename L>
     return add_if_negative(_mm256_sub_epi64(r, m.n.r[k]), m.n.r[k]);
 }
 
-// redc_by_halves brought into [0, n) for any odd n < 2^64.  Its value r
-// lies below 2n and so may pass 2^64, which happens exactly when the
-// returned r' = hi + s (mod 2^64) is below s; then r - n = r' - n (mod
-// 2^64), which lies in [0, n).  Otherwise r = r', and r' - n is taken
-// where r' >= n.  (Where r passed 2^64, r' < hi < n too, so that the
-// wrap decides first.)
+// redc_by_halves brought into [0, n) for any odd n < 2^64.  Its value
+// r = hi + s may pass 2^64, but each part is below n: hi < n^2 / 2^64, and
+// s = (lo + qn) / 2^64 < (2^64 + (2^64 - 1) n) / 2^64 = n + 1 - n / 2^64.
+// So w = n - s lies in [0, n], with no wrap, and r >= n exactly when
+// hi >= w, when r - n = hi - w is the value, else r, below n; either is
+// hi + s less n or nothing, as wrapped to 64 bits.  The comparison is
+// signed, of hi + 2^63 against w + 2^63 = n_flipped - s (mod 2^64).
 template <typename L>
 [[FENJIE_AVX2_INLINE]] inline __m256i redc64(__m256i hi, __m256i p00, __m256i middle,
                                              const modulus63<L>& m, int k) {
     __m256i s, carries;
     const __m256i r = redc_by_halves<L>(hi, p00, middle, m, k, s, carries);
     const __m256i top = _mm256_set1_epi64x(std::numeric_limits<long long>::min());
-    const __m256i r_flipped = _mm256_xor_si256(r, top);
-    const __m256i wrapped = _mm256_cmpgt_epi64(_mm256_xor_si256(s, top), r_flipped);
-    const __m256i below_n = _mm256_cmpgt_epi64(_mm256_xor_si256(m.n.r[k], top), r_flipped);
-    return _mm256_blendv_epi8(_mm256_sub_epi64(r, m.n.r[k]), r,
-                              _mm256_andnot_si256(wrapped, below_n));
+    const __m256i below_w =
+        _mm256_cmpgt_epi64(_mm256_sub_epi64(m.n_flipped.r[k], s), _mm256_xor_si256(hi, top));
+    return _mm256_sub_epi64(r, _mm256_andnot_si256(below_w, m.n.r[k]));
 }
 
 // The lazy forms' value of a product by halves, n < 2^62: redc_by_halves
@@ -409,13 +413,16 @@ struct exact64 {
     static constexpr int modulus_bits = 64;
     using vec = typename L::vec;
     // As add_mod: with nb = n - b in (0, n], a + b reaches n exactly when
-    // a >= nb, and then a - nb is the sum mod n; else a + b < n is.
+    // a >= nb, and then a + b - n (mod 2^64) is the sum mod n; else a + b
+    // < n is.  a < nb as a signed comparison of a + 2^63 against nb + 2^63
+    // = n_flipped - b (mod 2^64).
     FENJIE_LANE vec add(vec a, vec b, const modulus63<L>& m) {
+        const __m256i top = _mm256_set1_epi64x(std::numeric_limits<long long>::min());
         for (int k = 0; k < L::width / 4; ++k) {
-            const __m256i nb = _mm256_sub_epi64(m.n.r[k], b.r[k]);
-            const __m256i below = words63::unsigned_less(a.r[k], nb);
-            a.r[k] = _mm256_blendv_epi8(_mm256_sub_epi64(a.r[k], nb),
-                                        _mm256_add_epi64(a.r[k], b.r[k]), below);
+            const __m256i below = _mm256_cmpgt_epi64(_mm256_sub_epi64(m.n_flipped.r[k], b.r[k]),
+                                                     _mm256_xor_si256(a.r[k], top));
+            a.r[k] = _mm256_sub_epi64(_mm256_add_epi64(a.r[k], b.r[k]),
+                                      _mm256_andnot_si256(below, m.n.r[k]));
         }
         return a;
     }
