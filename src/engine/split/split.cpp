@@ -261,11 +261,16 @@ std::uint64_t split_alone_in_lanes63(std::uint64_t n, int bits) {
 // through the driver, bench/workload uniform and random 64-bit numbers).
 // Then, from 63 bits, the tail takes rounds of eight, whose curves cost
 // less in exact63 and exact64 than twelve's (bench/ladder63): up to a
-// tenth less on the slowest 64-bit products, the mean the same.
+// tenth less on the slowest 64-bit products, the mean the same.  At 64
+// bits, where four lanes of exact64 wait on their chains of products more
+// than eight do, four rounds of four in place of eight took the slowest
+// products 3 per cent less for 1 per cent more on the mean; two, 6 per
+// cent less for 3 more (the engine through the driver, and the slowest of
+// a million random balanced 64-bit products timed one by one).
 constexpr int avx2_scalar_alone = 24;
 constexpr int avx2_fours_from = 54;
 constexpr int avx2_scalar_before_fours(int bits) { return bits >= 62 ? 1 : 2; }
-constexpr int avx2_fours_rounds = 8;
+constexpr int avx2_fours_rounds(int bits) { return bits >= 64 ? 4 : 8; }
 constexpr int avx2_tail_width(int bits) { return bits >= 63 ? 8 : avx2::wide63; }
 constexpr int avx2_alone_plan_bits_most = 60;
 ifma::setting63 avx2_alone_setting(std::uint64_t n) {
@@ -284,7 +289,7 @@ std::uint64_t split_alone_in_avx2_lanes63(std::uint64_t n, int bits) {
     if (d != 1) return d;
     int tried = scalar;
     if (fours) {
-        const int end = tried + avx2::narrow63 * avx2_fours_rounds;
+        const int end = tried + avx2::narrow63 * avx2_fours_rounds(bits);
         avx2::ecm_try63(avx2::narrow63, avx2_alone_setting, &n, &d, 1, end, tried);
         if (d != 1) return d;
         tried = end;
