@@ -261,16 +261,17 @@ std::uint64_t split_alone_in_lanes63(std::uint64_t n, int bits) {
 // through the driver, bench/workload uniform and random 64-bit numbers).
 // Then, from 63 bits, the tail takes rounds of eight, whose curves cost
 // less in exact63 and exact64 than twelve's (bench/ladder63): up to a
-// tenth less on the slowest 64-bit products, the mean the same.  At 64
-// bits, where four lanes of exact64 wait on their chains of products more
-// than eight do, four rounds of four in place of eight took the slowest
-// products 3 per cent less for 1 per cent more on the mean; two, 6 per
-// cent less for 3 more (the engine through the driver, and the slowest of
-// a million random balanced 64-bit products timed one by one).
+// tenth less on the slowest 64-bit products, the mean the same.  From 63
+// bits, where four lanes of exact63 and exact64 wait on their chains of
+// products more than eight do, four rounds of four in place of eight took
+// the slowest products 3 to 5 per cent less for at most 1 per cent more
+// on the mean; at 64 bits two took 6 per cent less for 3 more (the engine
+// through the driver, on the slowest of a million random balanced 63- and
+// 64-bit products timed one by one, and on 1,000 of each).
 constexpr int avx2_scalar_alone = 24;
 constexpr int avx2_fours_from = 54;
 constexpr int avx2_scalar_before_fours(int bits) { return bits >= 62 ? 1 : 2; }
-constexpr int avx2_fours_rounds(int bits) { return bits >= 64 ? 4 : 8; }
+constexpr int avx2_fours_rounds(int bits) { return bits >= 63 ? 4 : 8; }
 constexpr int avx2_tail_width(int bits) { return bits >= 63 ? 8 : avx2::wide63; }
 constexpr int avx2_alone_plan_bits_most = 60;
 ifma::setting63 avx2_alone_setting(std::uint64_t n) {
