@@ -108,7 +108,8 @@ template <typename L, template <typename> class Ops>
 // Each lane modulo its own n from 2^52 to the arithmetic's bound (and the
 // two ends), operands anywhere in what the scalar arithmetic takes (below
 // n for exact_ops, below 2n for the lazy ones: 0, 1, n - 1, n, 2n - 1, the
-// values around 2^32 where the high half begins, and random ones); every
+// values around 2^32 where the high half begins, multiples of 2^32, and
+// random ones); every
 // result the scalar arithmetic's own, and the product's and the square's
 // residues right.  For lazy_ops a product also takes the sums it would
 // take (below 4n).
@@ -147,6 +148,8 @@ void expect_arithmetic(u64 seed) {
                     return below - 1;
                 case 5:
                     return (u64{1} << 32) - 1 + g() % 2;
+                case 6:  // a low half of zeros: a product whose low half is too
+                    return fenjie_test::uniform_in(g, 0, below - 1) & ~u64{0xffffffff};
                 default:
                     return fenjie_test::uniform_in(g, 0, below - 1);
                 }

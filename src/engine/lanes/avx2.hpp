@@ -148,9 +148,9 @@ int siqs_matches(const std::uint16_t* prime, const std::uint16_t* inverse,
 // the IFMA lanes' ifma::ecm_try63 and ifma::ecm_split63 (lanes/ifma.hpp)
 // promise, with the same preconditions but for the bound: each n[i] odd,
 // from limit on, up to 2^64 - 1; width narrow63, mixed63 (each n[i] below
-// 2^60 then), 8 or wide63.  ecm_try63 sets d[i]
-// to 1 for a number its curves leave unsplit; ecm_split63 (wide63 lanes)
-// gives it to rho.
+// 2^60 then), 8 or wide63.  ecm_try63 sets d[i] to 1 for a number its
+// curves leave unsplit; ecm_split63 (wide63 lanes, eight for the numbers
+// from 2^63 at its end) gives it to rho.
 //
 // The wide rounds run twelve lanes, which ran the ladder faster than
 // sixteen at every size from 53 to 63 bits (bench/ladder63) and kept a round's stage 2 within the

@@ -211,16 +211,15 @@ std::uint64_t split_alone_in_lanes63(std::uint64_t n, int bits) {
 // rounds lose on the mean: a round of twelve costs about what six scalar
 // curves cost at 63 bits and eight below 2^60.  A round of four, one
 // register, costs about what three scalar curves do below 2^60 and less
-// above, where the scalar arithmetic is no longer lazy (bench/ladder63:
-// 10.3, 10.1, 12.9 and 11.4 ns a curve-step in four lanes, lazy, half
-// lazy, exact63 and exact64, against 13.2, 15.6 and 18.2 for the scalar
-// pairs), and four curves at once waste little on a number that needs six.
+// above, where the scalar arithmetic is no longer lazy (bench/ladder63,
+// the columns of four lanes against the scalar pairs), and four curves at
+// once waste little on a number that needs six.
 //
 // So from 2^60 (below it, the rounds of five further down) a number alone
-// runs two scalar curves, which split most
+// runs two scalar curves (one from 62 bits, further down), which split most
 // unbalanced numbers for less than a round of four costs, then rounds of
 // four, then, for the tail, rounds of twelve, whose curves cost less each
-// (8.4 to 9.3 ns a curve-step at 53 to 63 bits).  Against 24 scalar curves
+// (bench/ladder63).  Against 24 scalar curves
 // and then twelves, balanced products took 3 to 9 per cent less at 54 to
 // 61 bits and 11 to 12 at 62 to 64 (2,000 of each size, the engine through
 // ../shared/peers/driver.cpp); the switch to twelves after 32 curves in
@@ -230,8 +229,7 @@ std::uint64_t split_alone_in_lanes63(std::uint64_t n, int bits) {
 // or none, cost uniform numbers more (below); four to eight cost balanced
 // ones 2 to 9 per cent.
 //
-// In four lanes exact64 runs the ladder faster than exact63 at 63 bits but
-// a whole number 3 per cent slower, so each size keeps its arithmetic.
+// Each size keeps its arithmetic in the lanes, the cheapest that serves it.
 //
 // As in the IFMA lanes, such a number runs no cheap first curve: with it
 // (B1 from 25 to 50) before the two scalar curves, balanced products of 62
@@ -282,8 +280,26 @@ std::uint64_t split_alone_in_lanes63(std::uint64_t n, int bits) {
 // (Each figure: the engine through ../shared/peers/driver.cpp on 1,000 or
 // 2,000 balanced products of each size from bench/workload semibits, and
 // on 50,000 of bench/workload uniform, on the AVX2 path, one pinned core.)
-constexpr int avx2_scalar_before_fours = 2;
-constexpr int avx2_fours_rounds = 8;
+//
+// Since the 63-bit lanes reduce by halves (lanes/avx2/arithmetic63.hpp),
+// a round of four costs less against a scalar curve, and from 62 bits one
+// scalar curve before the fours in place of two took 1, 6 and 4 per cent
+// less on balanced products of 62, 63 and 64 bits, where none took 5 to
+// 12 per cent less but cost uniform numbers of 63 and 64 bits 2 and 6
+// per cent more, and one costs them at most a half per cent (the engine
+// through the driver, bench/workload uniform and random 64-bit numbers).
+// Then, from 63 bits, the tail takes rounds of eight, whose curves cost
+// less in exact63 and exact64 than twelve's (bench/ladder63): up to a
+// tenth less on the slowest 64-bit products, the mean the same.  From 63
+// bits, where four lanes of exact63 and exact64 wait on their chains of
+// products more than eight do, four rounds of four in place of eight took
+// the slowest products 3 to 5 per cent less for at most 1 per cent more
+// on the mean; at 64 bits two took 6 per cent less for 3 more (the engine
+// through the driver, on the slowest of a million random balanced 63- and
+// 64-bit products timed one by one, and on 1,000 of each).
+constexpr int avx2_scalar_before_fours(int bits) { return bits >= 62 ? 1 : 2; }
+constexpr int avx2_fours_rounds(int bits) { return bits >= 63 ? 4 : 8; }
+constexpr int avx2_tail_width(int bits) { return bits >= 63 ? 8 : avx2::wide63; }
 constexpr int avx2_alone_plan_bits_most = 60;
 constexpr int avx2_mixed_table_curves = max_table_count;
 constexpr int avx2_mixed_rounds = 8;
@@ -318,16 +334,17 @@ std::uint64_t split_alone_in_avx2_lanes63(std::uint64_t n, int bits) {
         const montgomery m = mont_setup(n);
         curve_sequence sequence(m, curve_seed(n), table_curves_for(nullptr));
         d = in_ecm_arithmetic(bits, [&]<typename Ops>(Ops) {
-            return ecm_try<Ops>(m, sequence, plan, avx2_scalar_before_fours, nullptr, pairs_for(n));
+            return ecm_try<Ops>(m, sequence, plan, avx2_scalar_before_fours(bits), nullptr,
+                              pairs_for(n));
         });
         if (d != 1) return d;
-        tried = avx2_scalar_before_fours;
-        const int end = tried + avx2::narrow63 * avx2_fours_rounds;
+        tried = avx2_scalar_before_fours(bits);
+        const int end = tried + avx2::narrow63 * avx2_fours_rounds(bits);
         avx2::ecm_try63(avx2::narrow63, avx2_alone_setting, &n, &d, 1, end, tried);
         tried = end;
     }
     if (d != 1) return d;
-    avx2::ecm_try63(avx2::wide63, avx2_alone_setting, &n, &d, 1, curves_before_rho, tried);
+    avx2::ecm_try63(avx2_tail_width(bits), avx2_alone_setting, &n, &d, 1, curves_before_rho, tried);
     return d != 1 ? d : pollard_brent<exact_ops>(n);
 }
 

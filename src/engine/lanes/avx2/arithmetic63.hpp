@@ -72,10 +72,14 @@ template <int Width>
 using words_of_width = words<Width / 4>;
 
 // Each lane's n (below 2^63) and n^-1 mod 2^64, and their high halves: the
-// halves a product multiplies by, split once.
+// halves a product multiplies by, split once; -n^-1 mod 2^64, whose low
+// half the reduction by halves (words63::redc_by_halves) multiplies by; and
+// n + 2^63 mod 2^64, against which x + 2^63 tells x < n as a signed
+// comparison (exact64).
 template <typename L>
 struct modulus63 {
-    typename L::vec n, n_high, ninv, ninv_high, twice_n;
+    typename L::vec n, n_high, ninv, ninv_high, twice_n, minus_ninv;
+    typename L::vec n_flipped;  // n with its top bit flipped, for unsigned comparisons
 };
 
 // Precondition: n[i] odd, below 2^63; ninv[i] = n[i]^-1 mod 2^64 (the
@@ -90,6 +94,9 @@ template <typename L>
         m.n_high.r[k] = _mm256_srli_epi64(m.n.r[k], 32);
         m.ninv_high.r[k] = _mm256_srli_epi64(m.ninv.r[k], 32);
         m.twice_n.r[k] = _mm256_add_epi64(m.n.r[k], m.n.r[k]);
+        m.minus_ninv.r[k] = _mm256_sub_epi64(_mm256_setzero_si256(), m.ninv.r[k]);
+        m.n_flipped.r[k] =
+            _mm256_xor_si256(m.n.r[k], _mm256_set1_epi64x(std::numeric_limits<long long>::min()));
     }
     return m;
 }
@@ -180,15 +187,85 @@ template <typename L>
     return _mm256_cmpgt_epi64(_mm256_xor_si256(y, top), _mm256_xor_si256(x, top));
 }
 
-// reduce_difference's hi - hi(qn) brought into [0, n) for any n < 2^64:
-// with hi and hi(qn) both below n, hi - hi(qn) + n where hi < hi(qn).
+// Precondition: t = hi 2^64 + lo < n 2^64 for any odd n < 2^64, lo's
+// halves t0 and t1 the low halves of p00 and of middle.  Returns hi + s,
+// with s the sum that (t + qn) / 2^64 = hi + s for q = -t n^-1 mod 2^64,
+// in [0, 2n), as wrapped to 64 bits; the caller brings it into [0, n),
+// where it is redc's value, the one residue of t 2^-64 there.  q is found
+// half by half, as two reductions by 2^32, each of two products by n's
+// halves and one by -n^-1 mod 2^32, six products in all where the whole q
+// and the high word of qn take seven:
+//   - q0 = t0 (-n^-1) mod 2^32 makes t + q0 n a multiple of 2^32, so that
+//     t0 + lo(q0 n0) is 0 or 2^32, the latter exactly when t0 is not 0,
+//     which is when lo(q0 n0) is not 0: the carry c0 into bits 32 and up
+//     is the high half of q0 n0 + 2^32 - 1, a sum below 2^64;
+//   - (t + q0 n) / 2^32 = hi 2^32 + u, u = t1 + q0 n1 + c0, at most
+//     (2^32 - 1) + (2^32 - 1)^2 + (2^32 - 1) = 2^64 - 1;
+//   - q1 = lo(u) (-n^-1) mod 2^32 likewise, with its carry c1, and
+//     (t + qn) / 2^64 = hi + (hi(u) + q1 n1 + c1), the sum in parentheses
+//     at most 2^64 - 1 as u was.
+// The true value lies below (n 2^64 + 2^64 n) / 2^64 = 2n; below 2^64,
+// and so as returned, where n < 2^63.
 template <typename L>
-[[FENJIE_AVX2_INLINE]] inline __m256i redc_unsigned(__m256i hi, __m256i p00, __m256i middle,
-                                                    const modulus63<L>& m, int k) {
-    const __m256i d = reduce_difference<L>(hi, p00, middle, m, k);
-    // hi < hi(qn) exactly when the difference exceeds hi.
-    const __m256i borrow = unsigned_less(hi, d);
-    return _mm256_add_epi64(d, _mm256_and_si256(borrow, m.n.r[k]));
+[[FENJIE_AVX2_INLINE]] inline __m256i redc_by_halves(__m256i hi, __m256i p00, __m256i middle,
+                                                     const modulus63<L>& m, int k, __m256i& s,
+                                                     __m256i& carries) {
+    const __m256i low_half = _mm256_set1_epi64x(0xffffffff);
+    const __m256i q0 = _mm256_mul_epu32(p00, m.minus_ninv.r[k]);
+    const __m256i c0 = high_half(_mm256_add_epi64(_mm256_mul_epu32(q0, m.n.r[k]), low_half));
+    const __m256i u = _mm256_add_epi64(
+        _mm256_add_epi64(_mm256_mul_epu32(q0, m.n_high.r[k]), _mm256_and_si256(middle, low_half)),
+        c0);
+    const __m256i q1 = _mm256_mul_epu32(u, m.minus_ninv.r[k]);
+    const __m256i c1 = high_half(_mm256_add_epi64(_mm256_mul_epu32(q1, m.n.r[k]), low_half));
+    s = _mm256_add_epi64(_mm256_add_epi64(high_half(u), _mm256_mul_epu32(q1, m.n_high.r[k])), c1);
+    carries = _mm256_or_si256(c0, c1);
+    return _mm256_add_epi64(hi, s);
+}
+
+// redc_by_halves brought into [0, n) for n < 2^63, where its value r,
+// below 2n < 2^64, is as returned: r - n lies in [-n, n), of magnitude
+// below 2^63, and its sign tells whether to take it.
+template <typename L>
+[[FENJIE_AVX2_INLINE]] inline __m256i redc63(__m256i hi, __m256i p00, __m256i middle,
+                                             const modulus63<L>& m, int k) {
+    __m256i s, carries;
+    const __m256i r = redc_by_halves<L>(hi, p00, middle, m, k, s, carries);
+    return add_if_negative(_mm256_sub_epi64(r, m.n.r[k]), m.n.r[k]);
+}
+
+// redc_by_halves brought into [0, n) for any odd n < 2^64.  Its value
+// r = hi + s may pass 2^64, but each part is below n: hi < n^2 / 2^64, and
+// s = (lo + qn) / 2^64 < (2^64 + (2^64 - 1) n) / 2^64 = n + 1 - n / 2^64.
+// So w = n - s lies in [0, n], with no wrap, and r >= n exactly when
+// hi >= w, when r - n = hi - w is the value, else r, below n; either is
+// hi + s less n or nothing, as wrapped to 64 bits.  The comparison is
+// signed, of hi + 2^63 against w + 2^63 = n_flipped - s (mod 2^64).
+template <typename L>
+[[FENJIE_AVX2_INLINE]] inline __m256i redc64(__m256i hi, __m256i p00, __m256i middle,
+                                             const modulus63<L>& m, int k) {
+    __m256i s, carries;
+    const __m256i r = redc_by_halves<L>(hi, p00, middle, m, k, s, carries);
+    const __m256i top = _mm256_set1_epi64x(std::numeric_limits<long long>::min());
+    const __m256i below_w =
+        _mm256_cmpgt_epi64(_mm256_sub_epi64(m.n_flipped.r[k], s), _mm256_xor_si256(hi, top));
+    return _mm256_sub_epi64(r, _mm256_andnot_si256(below_w, m.n.r[k]));
+}
+
+// The lazy forms' value of a product by halves, n < 2^62: redc_by_halves
+// r = (t + qn) / 2^64 with q = -t n^-1 mod 2^64 is (t - (2^64 - q) n) /
+// 2^64 + n, the lazy forms' hi - hi(q' n) + n for q' = t n^-1 mod 2^64,
+// wherever q is not 0; q is 0 exactly when t's low word is, and then the
+// lazy forms' value is hi + n where r = hi.  That low word is 0 exactly
+// when both carries are: c0 is 0 exactly when t0 is, and then c1 is 0
+// exactly when t1 is.
+template <typename L>
+[[FENJIE_AVX2_INLINE]] inline __m256i redc_lazy(__m256i hi, __m256i p00, __m256i middle,
+                                                const modulus63<L>& m, int k) {
+    __m256i s, carries;
+    const __m256i r = redc_by_halves<L>(hi, p00, middle, m, k, s, carries);
+    const __m256i low_word_zero = _mm256_cmpeq_epi64(carries, _mm256_setzero_si256());
+    return _mm256_add_epi64(r, _mm256_and_si256(low_word_zero, m.n.r[k]));
 }
 
 }  // namespace words63
@@ -212,14 +289,15 @@ struct exact63 {
         return a;
     }
     // Precondition: a, b < n.  The form of the product, in [0, n): ab <
-    // n^2 < n 2^64, and the difference in (-n, n) comes back as redc
-    // brings it.
+    // n^2 < n 2^64, reduced by halves (words63::redc63).  Six products
+    // by halves of n and -n^-1 in place of seven (reduce_difference's),
+    // and the first depends on p00 alone, which shortens the chain of a
+    // product into the next: bench/ladder63, the rows of exact63.
     FENJIE_LANE vec mul(vec a, vec b, const modulus63<L>& m) {
         for (int k = 0; k < L::width / 4; ++k) {
             __m256i p00, middle;
             const __m256i hi = words63::product(a.r[k], b.r[k], p00, middle);
-            a.r[k] = words63::add_if_negative(words63::reduce_difference<L>(hi, p00, middle, m, k),
-                                              m.n.r[k]);
+            a.r[k] = words63::redc63<L>(hi, p00, middle, m, k);
         }
         return a;
     }
@@ -227,8 +305,7 @@ struct exact63 {
         for (int k = 0; k < L::width / 4; ++k) {
             __m256i p00, middle;
             const __m256i hi = words63::square(a.r[k], p00, middle);
-            a.r[k] = words63::add_if_negative(words63::reduce_difference<L>(hi, p00, middle, m, k),
-                                              m.n.r[k]);
+            a.r[k] = words63::redc63<L>(hi, p00, middle, m, k);
         }
         return a;
     }
@@ -299,8 +376,29 @@ struct half_lazy63 {
             a.r[k] = words63::add_if_negative(_mm256_sub_epi64(a.r[k], b.r[k]), m.twice_n.r[k]);
         return a;
     }
-    FENJIE_LANE vec mul(vec a, vec b, const modulus63<L>& m) { return lazy63<L>::mul(a, b, m); }
-    FENJIE_LANE vec sqr(vec a, const modulus63<L>& m) { return lazy63<L>::sqr(a, m); }
+    // Products reduced by halves (words63::redc_lazy) in up to eight
+    // lanes, whose chains of products they shorten; in more, as lazy63
+    // reduces them, whose fewer values held at once beat the product
+    // fewer (bench/ladder63, the rows of half lazy).
+    static constexpr bool by_halves = L::width <= 8;
+    FENJIE_LANE vec mul(vec a, vec b, const modulus63<L>& m) {
+        if constexpr (!by_halves) return lazy63<L>::mul(a, b, m);
+        for (int k = 0; k < L::width / 4; ++k) {
+            __m256i p00, middle;
+            const __m256i hi = words63::product(a.r[k], b.r[k], p00, middle);
+            a.r[k] = words63::redc_lazy<L>(hi, p00, middle, m, k);
+        }
+        return a;
+    }
+    FENJIE_LANE vec sqr(vec a, const modulus63<L>& m) {
+        if constexpr (!by_halves) return lazy63<L>::sqr(a, m);
+        for (int k = 0; k < L::width / 4; ++k) {
+            __m256i p00, middle;
+            const __m256i hi = words63::square(a.r[k], p00, middle);
+            a.r[k] = words63::redc_lazy<L>(hi, p00, middle, m, k);
+        }
+        return a;
+    }
     FENJIE_LANE vec reduce(vec a, const modulus63<L>& m) { return lazy63<L>::reduce(a, m); }
 };
 
@@ -315,13 +413,16 @@ struct exact64 {
     static constexpr int modulus_bits = 64;
     using vec = typename L::vec;
     // As add_mod: with nb = n - b in (0, n], a + b reaches n exactly when
-    // a >= nb, and then a - nb is the sum mod n; else a + b < n is.
+    // a >= nb, and then a + b - n (mod 2^64) is the sum mod n; else a + b
+    // < n is.  a < nb as a signed comparison of a + 2^63 against nb + 2^63
+    // = n_flipped - b (mod 2^64).
     FENJIE_LANE vec add(vec a, vec b, const modulus63<L>& m) {
+        const __m256i top = _mm256_set1_epi64x(std::numeric_limits<long long>::min());
         for (int k = 0; k < L::width / 4; ++k) {
-            const __m256i nb = _mm256_sub_epi64(m.n.r[k], b.r[k]);
-            const __m256i below = words63::unsigned_less(a.r[k], nb);
-            a.r[k] = _mm256_blendv_epi8(_mm256_sub_epi64(a.r[k], nb),
-                                        _mm256_add_epi64(a.r[k], b.r[k]), below);
+            const __m256i below = _mm256_cmpgt_epi64(_mm256_sub_epi64(m.n_flipped.r[k], b.r[k]),
+                                                     _mm256_xor_si256(a.r[k], top));
+            a.r[k] = _mm256_sub_epi64(_mm256_add_epi64(a.r[k], b.r[k]),
+                                      _mm256_andnot_si256(below, m.n.r[k]));
         }
         return a;
     }
@@ -334,8 +435,9 @@ struct exact64 {
         }
         return a;
     }
-    // Precondition: a, b < n.  As redc: hi - hi(qn), with n on it where
-    // hi < hi(qn) (reduce_difference's bounds hold for any n < 2^64).
+    // Precondition: a, b < n.  As redc, by halves (words63::redc64),
+    // which beat hi - hi(qn) with n on it where hi < hi(qn) in eight and
+    // twelve lanes (bench/ladder63, the rows of exact64).
     FENJIE_LANE vec mul(vec a, vec b, const modulus63<L>& m) {
         for (int k = 0; k < L::width / 4; ++k) {
             const __m256i a1 = words63::high_half(a.r[k]), b1 = words63::high_half(b.r[k]);
@@ -344,7 +446,7 @@ struct exact64 {
             const __m256i hi =
                 words63::high_word(p00, _mm256_mul_epu32(a.r[k], b1), _mm256_mul_epu32(a1, b.r[k]),
                                    _mm256_mul_epu32(a1, b1), middle);
-            a.r[k] = words63::redc_unsigned<L>(hi, p00, middle, m, k);
+            a.r[k] = words63::redc64<L>(hi, p00, middle, m, k);
         }
         return a;
     }
@@ -355,7 +457,7 @@ struct exact64 {
             const __m256i p01 = _mm256_mul_epu32(a.r[k], a1);
             __m256i middle;
             const __m256i hi = words63::high_word(p00, p01, p01, _mm256_mul_epu32(a1, a1), middle);
-            a.r[k] = words63::redc_unsigned<L>(hi, p00, middle, m, k);
+            a.r[k] = words63::redc64<L>(hi, p00, middle, m, k);
         }
         return a;
     }

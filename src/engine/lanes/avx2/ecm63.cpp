@@ -62,10 +62,21 @@ void ecm_try63(int width, lanes::setting63_of setting, const std::uint64_t* n, s
         detail63::rounds_of_63<8>(&run_round63, setting, n, d, count, curves, skip, false);
 }
 
+// The numbers from 2^63 at the end of the batch (all of them, where it
+// comes in order of size) take rounds of eight, in which exact64's curves
+// cost less than in twelve (bench/ladder63); a batch of balanced 64-bit
+// products took a few per cent less (fenjie - on them, one core).  The
+// others, in the lazier arithmetics, as wide as before.
 void ecm_split63(lanes::setting63_of setting, const std::uint64_t* n, std::uint64_t* d, int count,
                  int curves) {
     for (int i = 0; i < count; ++i) FENJIE_EXPECTS(n[i] % 2 == 1 && n[i] >= limit);
-    detail63::rounds_of_63<wide63>(&run_round63, setting, n, d, count, curves, 0, true);
+    int below = count;
+    while (below > 0 && n[below - 1] >= limit63) --below;
+    if (below > 0)
+        detail63::rounds_of_63<wide63>(&run_round63, setting, n, d, below, curves, 0, true);
+    if (below < count)
+        detail63::rounds_of_63<8>(&run_round63, setting, n + below, d + below, count - below,
+                                  curves, 0, true);
 }
 
 }  // namespace fenjie::avx2
