@@ -335,7 +335,7 @@ std::uint64_t split_alone_in_avx2_lanes63(std::uint64_t n, int bits) {
         curve_sequence sequence(m, curve_seed(n), table_curves_for(nullptr));
         d = in_ecm_arithmetic(bits, [&]<typename Ops>(Ops) {
             return ecm_try<Ops>(m, sequence, plan, avx2_scalar_before_fours(bits), nullptr,
-                              pairs_for(n));
+                                pairs_for(n));
         });
         if (d != 1) return d;
         tried = avx2_scalar_before_fours(bits);
