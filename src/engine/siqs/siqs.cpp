@@ -160,8 +160,8 @@ u128 split(u128 n) {
                 const std::uint32_t i = w.candidates[k];
                 // A candidate's byte plus its small primes' logarithms must
                 // reach the full threshold.
-                const int bits = w.sieve[i] + small_prime_bits(w, pr, i);
-                if (bits >= pr.full_threshold) try_candidate(w, pr, poly, c, i, bits - start);
+                const int logs = w.sieve[i] + small_prime_bits(w, pr, i);
+                if (logs >= pr.full_threshold) try_candidate(w, pr, poly, c, i, logs - start);
             }
         }
         const int sets = find_dependencies(w, pr, c);
