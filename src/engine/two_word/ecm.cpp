@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "contract.hpp"
+#include "two_word/pair_plan.hpp"
 #include "two_word/prime_sieve.hpp"
 
 namespace fenjie::two_word {
@@ -212,6 +213,12 @@ u128 stages(const Forms& f, const montgomery2& m, point p, u128 a24, const ecm_s
         if (gd == 1) gd = gcd_of_product(f, m, zs, babies);
         return gd != 1 && gd != m.modulus() ? gd : 0;
     }
+    // The pairs planned once for the settings run most (pair_plan.hpp),
+    // which saves gathering them, an eighth of a curve of B1 = 150
+    // (build-bench/bench/curves_wide 26 3000 150 250).
+    const pair_plan* const plan = planned_pairs(s);
+    FENJIE_EXPECTS(plan == nullptr || (plan->k0 == k0 && plan->giants == k1 - k0 + 1 &&
+                                       plan->b1 == s.b1 && plan->b2 == s.b2));
     u128 accs[2] = {m.one(), m.one()};
     std::uint16_t wanted[most_babies];
     for (u64 first = k0; first <= k1; first += giant_chunk) {
@@ -245,6 +252,15 @@ u128 stages(const Forms& f, const montgomery2& m, point p, u128 a24, const ecm_s
             return gd != m.modulus() ? gd : 0;
         }
         for (std::size_t i = 0; i < giants; ++i) {
+            if (plan != nullptr) {
+                // The same babies in the same order as gathered below.
+                const std::size_t k = static_cast<std::size_t>(first - k0) + i;
+                const std::uint8_t* const wanted_here = plan->baby + plan->start[k];
+                const std::size_t count = plan->start[k + 1] - plan->start[k];
+                for (std::size_t w = 0; w < count; ++w)
+                    accs[w & 1] = f.mul(accs[w & 1], f.sub(giant_x[i], xs[wanted_here[w]]));
+                continue;
+            }
             // kD -+ j are odd (D is even, j odd).  The babies this giant
             // pairs with, gathered first without a branch (each is a prime
             // test, as good as random: as a branch around each product it
