@@ -85,7 +85,8 @@ u128 proper(const montgomery2& m, u128 v) {
 constexpr std::size_t most_babies = 240;
 // The giants of stage 2 scaled by one inverse, at most, the first chunk
 // with the babies: so that the settings up to B1 = 2500 scale all of
-// stage 2's points by one inverse.
+// stage 2's points by one inverse, for about 3.5 KB more stack than 64
+// giants took (build-bench/bench/curves_wide 26 3000 150 250 re-measures).
 constexpr std::size_t giant_chunk = 128;
 // The points of stage 2 at once: the babies, then one chunk of giants.
 constexpr std::size_t most_points = most_babies + giant_chunk;
@@ -214,8 +215,8 @@ u128 stages(const Forms& f, const montgomery2& m, point p, u128 a24, const ecm_s
         return gd != 1 && gd != m.modulus() ? gd : 0;
     }
     // The pairs planned once for the settings run most (pair_plan.hpp),
-    // which saves gathering them, an eighth of a curve of B1 = 150
-    // (build-bench/bench/curves_wide 26 3000 150 250).
+    // which saves gathering them at every giant of every curve
+    // (build-bench/bench/curves_wide 26 3000 150 250 re-measures it).
     const pair_plan* const plan = planned_pairs(s);
     FENJIE_EXPECTS(plan == nullptr || (plan->k0 == k0 && plan->giants == k1 - k0 + 1 &&
                                        plan->b1 == s.b1 && plan->b2 == s.b2));
