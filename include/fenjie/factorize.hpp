@@ -163,8 +163,8 @@ bool set_code_path(code_path path);
 // reports, or a true from is_prime128 above that bound, rests on that
 // test.
 //
-// Stack: a call takes about 22 KB (the deepest is the curves' stage 2,
-// with its 240 points of one curve and 64 giants; the sieve takes a few
+// Stack: a call takes about 26 KB (the deepest is the curves' stage 2,
+// with its 240 points of one curve and 128 giants; the sieve takes a few
 // KB, its tables being in its workspace), so that the thread of 64 KiB
 // the one-word entries run on serves it too.  The figures are those of the
 // library as its build optimises it.

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <numeric>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "reference.hpp"
@@ -15,6 +17,7 @@
 #include "small_primes/trial_division.hpp"
 #include "two_word/arithmetic.hpp"
 #include "two_word/ecm.hpp"
+#include "two_word/pair_plan.hpp"
 #include "two_word/pollard_rho.hpp"
 #include "two_word/primality.hpp"
 #include "two_word/prime_sieve.hpp"
@@ -265,6 +268,152 @@ TEST(TwoWordCurves, LazyAndExactFormsFindTheSameFactors) {
         }
         EXPECT_GT(found, 0) << decimal128(p);
     }
+}
+
+// The inverse at the values where its shifts and its gcd are at their
+// edges: plain values 2^k with k up to 127 (runs of factors 2 longer than
+// the 63 halvings of one step), n - 1, 1, and, modulo p q, the multiples
+// of p and of q and 0, which must fail with gcd(x, n) as the divisor.
+TEST(TwoWordArithmetic, InverseAtItsEdgesAndTheValuesWithoutOne) {
+    std::mt19937_64 g(1291);
+    const uint128 p = (uint128{1} << 31) - 1, q = (uint128{1} << 61) - 1;  // Mersenne primes
+    const uint128 pq = p * q;
+    std::vector<uint128> ns = {pq, (uint128{1} << 64) + 1, ~uint128{0}};
+    for (const uint128 n : ns) {
+        const fenjie::two_word::montgomery2 m(n);
+        std::vector<uint128> xs = {1, n - 1, n - 2, (n - 1) / 2};
+        for (int k = 1; k < 128; ++k)
+            if ((uint128{1} << k) < n) xs.push_back(uint128{1} << k);
+        for (int i = 0; i < 50; ++i) xs.push_back(random128(g) % n);
+        if (n == pq)
+            for (const uint128 x : {uint128{0}, p, q, 5 * p, q * 3, n - p, (uint128{1} << 40) * p,
+                                    random128(g) % q * p})
+                xs.push_back(x);
+        for (const uint128 x : xs) {
+            uint128 inv = 0, divisor = 0;
+            const uint128 expected_gcd = fenjie::two_word::gcd(x, n);
+            if (m.inverse(m.to(x), &inv, &divisor)) {
+                EXPECT_EQ(expected_gcd, 1u) << decimal128(n) << " " << decimal128(x);
+                EXPECT_EQ(mulmod(m.from(inv), x, n), 1u) << decimal128(n) << " " << decimal128(x);
+                EXPECT_LT(inv, n);
+            } else {
+                EXPECT_NE(expected_gcd, 1u) << decimal128(n) << " " << decimal128(x);
+                EXPECT_EQ(divisor, expected_gcd) << decimal128(n) << " " << decimal128(x);
+            }
+        }
+    }
+}
+
+// The pairs planned once for the settings run most are those of the
+// primes: for each giant k, the babies j (odd, below 105, prime to 210,
+// in order) whose kD - j or kD + j is a prime in (B1, B2], by the plain
+// sieve; and no other setting has a plan.
+TEST(TwoWordCurves, PlannedPairsAreThoseOfThePrimes) {
+    namespace tw = fenjie::two_word;
+    const std::vector<bool> prime = fenjie_test::prime_sieve(30000);
+    std::vector<std::uint32_t> baby_j;
+    for (std::uint32_t j = 1; j < 105; j += 2)
+        if (std::gcd(j, 210u) == 1) baby_j.push_back(j);
+    ASSERT_EQ(baby_j.size(), 24u);
+    for (const auto& [b1, b2] : {std::pair{150u, 15000u}, std::pair{250u, 25000u}}) {
+        const tw::pair_plan* plan = tw::planned_pairs({b1, b2, 210, 1, 0});
+        ASSERT_NE(plan, nullptr) << b1;
+        EXPECT_EQ(plan->k0, (b1 + 105) / 210);
+        ASSERT_EQ(plan->giants, (b2 + 105) / 210 - plan->k0 + 1);
+        std::size_t primes_met = 0;
+        for (std::uint32_t i = 0; i < plan->giants; ++i) {
+            const std::uint32_t center = (plan->k0 + i) * 210;
+            std::vector<std::uint8_t> expected;
+            for (std::size_t b = 0; b < baby_j.size(); ++b) {
+                const std::uint32_t lo_q = center - baby_j[b], hi_q = center + baby_j[b];
+                const bool lo_in = lo_q > b1 && lo_q <= b2 && prime[lo_q];
+                const bool hi_in = hi_q > b1 && hi_q <= b2 && prime[hi_q];
+                if (lo_in || hi_in) expected.push_back(static_cast<std::uint8_t>(b));
+                primes_met += static_cast<std::size_t>(lo_in) + static_cast<std::size_t>(hi_in);
+            }
+            const std::vector<std::uint8_t> planned(plan->baby + plan->start[i],
+                                                    plan->baby + plan->start[i + 1]);
+            EXPECT_EQ(planned, expected) << b1 << " giant " << plan->k0 + i;
+        }
+        // Every prime in (B1, B2] is some kD -+ j.
+        std::size_t primes_in = 0;
+        for (std::uint32_t q = b1 + 1; q <= b2; ++q) primes_in += prime[q] ? 1 : 0;
+        EXPECT_EQ(primes_met, primes_in) << b1;
+    }
+    for (const tw::ecm_setting s :
+         {tw::ecm_setting{150, 15001, 210, 1, 0}, tw::ecm_setting{400, 40000, 210, 1, 0},
+          tw::ecm_setting{150, 15000, 2310, 1, 0}})
+        EXPECT_EQ(tw::planned_pairs(s), nullptr) << s.b1 << " " << s.b2 << " " << s.d;
+}
+
+// A planned setting's curves are the ones that gather their pairs: B2 =
+// 15,001 and 25,001 (7 x 2143 and 23 x 1087) have the giants and primes of
+// 15,000 and 25,000 and no plan, so each sigma must give the same answer
+// at both, on factors of 16 to 28 bits (found and missed, in stage 1 and
+// stage 2) and in both forms.
+TEST(TwoWordCurves, PlannedPairsFindWhatGatheredPairsFind) {
+    namespace tw = fenjie::two_word;
+    std::mt19937_64 g(15001);
+    const auto prime_of = [&g](int bits) {
+        for (;;) {
+            const uint128 x = random128(g) >> (128 - bits) | uint128{1} << (bits - 1) | 1;
+            if (fenjie::is_prime128(x)) return x;
+        }
+    };
+    int found = 0, missed = 0;
+    for (const auto& [b1, b2] : {std::pair{150u, 15000u}, std::pair{250u, 25000u}}) {
+        const tw::ecm_setting planned{b1, b2, 210, 1, 0}, gathered{b1, b2 + 1, 210, 1, 0};
+        ASSERT_NE(tw::planned_pairs(planned), nullptr);
+        ASSERT_EQ(tw::planned_pairs(gathered), nullptr);
+        for (const int p_bits : {16, 22, 28}) {
+            const uint128 p = prime_of(p_bits);
+            for (const int n_bits : {120, 128}) {
+                const tw::montgomery2 m(p * prime_of(n_bits - p_bits));
+                for (std::uint64_t sigma = 6; sigma < 26; ++sigma) {
+                    const uint128 a = tw::ecm_curve2(m, sigma, planned);
+                    EXPECT_EQ(a, tw::ecm_curve2(m, sigma, gathered))
+                        << decimal128(m.modulus()) << " sigma " << sigma;
+                    EXPECT_TRUE(a == 0 || a == p) << decimal128(p);
+                    (a != 0 ? found : missed) += 1;
+                }
+            }
+        }
+    }
+    EXPECT_GT(found, 20);
+    EXPECT_GT(missed, 20);
+}
+
+// Stage 1 alone: with B2 = B1 stage 2 has no prime to pair, so a curve
+// finds p only by stage 1's gcd (tested with the scaling of stage 2's
+// points, and taken apart when that fails).  Some curves must find p so,
+// and those must find it with their whole stage 2 too.
+TEST(TwoWordCurves, WhatStageOneFindsIsFoundWithStageTwo) {
+    namespace tw = fenjie::two_word;
+    std::mt19937_64 g(2500);
+    const auto prime_of = [&g](int bits) {
+        for (;;) {
+            const uint128 x = random128(g) >> (128 - bits) | uint128{1} << (bits - 1) | 1;
+            if (fenjie::is_prime128(x)) return x;
+        }
+    };
+    int found = 0;
+    for (const auto& [b1, d] : {std::pair{150u, 210u}, std::pair{1155u, 2310u}}) {
+        for (const int p_bits : {14, 18}) {
+            const uint128 p = prime_of(p_bits);
+            for (const int n_bits : {110, 128}) {
+                const tw::montgomery2 m(p * prime_of(n_bits - p_bits));
+                for (std::uint64_t sigma = 6; sigma < 36; ++sigma) {
+                    const uint128 a = tw::ecm_curve2(m, sigma, {b1, b1, d, 1, 0});
+                    EXPECT_TRUE(a == 0 || a == p) << decimal128(p) << " sigma " << sigma;
+                    if (a == 0) continue;
+                    ++found;
+                    EXPECT_EQ(tw::ecm_curve2(m, sigma, {b1, 100 * b1, d, 1, 0}), p)
+                        << decimal128(m.modulus()) << " sigma " << sigma;
+                }
+            }
+        }
+    }
+    EXPECT_GT(found, 10);
 }
 
 // The curves' two tables of primes, each against the plain sieve below

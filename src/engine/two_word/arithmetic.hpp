@@ -114,6 +114,23 @@ public:
     // a / 2 mod n: an odd a + n is even, and (a + n) / 2 = a/2 + n/2 + 1
     // with the halves rounded down, which stays below n without carrying.
     u128 half(u128 a) const { return (a & 1) != 0 ? (a >> 1) + (n_ >> 1) + 1 : a >> 1; }
+    // a / 2^k mod n; a < n, 0 <= k < 128.  At most 63 halvings a step:
+    // a + m n with m = a (-n^-1) mod 2^s (s <= 63) is divisible by 2^s and
+    // below n + (2^s - 1) n = 2^s n, three words at most (a + m n <
+    // 2^63 2^128), and its quotient by 2^s is below n, reduced.
+    u128 halve(u128 a, int k) const {
+        FENJIE_EXPECTS(a < n_ && k >= 0 && k < 128);
+        while (k > 0) {
+            const int s = k < 63 ? k : 63;
+            const u64 m = (lo(a) * neg_inv_) & ((u64{1} << s) - 1);
+            const u128 low = product(m, n0_) + lo(a);
+            const u128 high = product(m, n1_) + hi(a) + hi(low);
+            // (high : lo(low)) >> s, of which the part above two words is 0.
+            a = make(hi(high) << (64 - s) | lo(high) >> s, lo(high) << (64 - s) | lo(low) >> s);
+            k -= s;
+        }
+        return a;
+    }
 
     // Precondition: a, b < n.
     u128 mul(u128 a, u128 b) const {
@@ -214,37 +231,40 @@ public:
     // The inverse of a (in the form) when gcd(a, n) = 1, in the form, and
     // true; false otherwise, with *divisor = gcd(a R^-1, n) (= gcd(a, n)).
     // The binary extended gcd on the plain value x = a R^-1, keeping
-    // x1 x = u and x2 x = v (mod n) from u = x, v = n: each round halves u
-    // or v or subtracts the smaller odd one from the larger, so it ends
-    // (u + v falls at every step) with u or v at 1 and its x1 or x2 the
-    // inverse, which to() brings into the form.
+    // c x = u and d x = v (mod n) from u = x, v = n, both odd once u's
+    // factors 2 are gone: each round replaces the larger by their
+    // difference, its factors 2 shifted out at once, and keeps the
+    // smaller.  gcd(u, v) stays gcd(x, n), u + v falls, so it ends at
+    // u = v = gcd(x, n), 1 exactly when x is invertible, with c then the
+    // inverse, which to() brings into the form.  The choices are masks
+    // (select): which one is larger is as good as random.
     bool inverse(u128 a, u128* result, u128* divisor) const {
         const u128 x = from(a);
-        const u128 g = gcd(x, n_);
-        if (g != 1) {
-            *divisor = g;
+        if (x == 0) {
+            *divisor = n_;
             return false;
         }
-        u128 u = x, v = n_, x1 = 1, x2 = 0;
-        while (u != 1 && v != 1) {
-            while ((u & 1) == 0) {
-                u >>= 1;
-                x1 = half(x1);
-            }
-            while ((v & 1) == 0) {
-                v >>= 1;
-                x2 = half(x2);
-            }
-            if (u >= v) {
-                u -= v;
-                x1 = sub(x1, x2);
-            } else {
-                v -= u;
-                x2 = sub(x2, x1);
-            }
+        u128 u = x, v = n_, c = 1, d = 0;
+        {
+            const int k = trailing_zeros(u);
+            u >>= k;
+            c = halve(c, k);
         }
-        const u128 inv = u == 1 ? x1 : x2;  // plain x^-1 mod n
-        *result = to(inv);
+        while (u != v) {
+            const bool larger = u > v;
+            const u128 diff = select(larger, u - v, v - u);
+            const u128 diff_c = select(larger, sub(c, d), sub(d, c));
+            v = select(larger, v, u);
+            d = select(larger, d, c);
+            const int k = trailing_zeros(diff);  // 1 <= k < 128: diff even, not 0
+            u = diff >> k;
+            c = halve(diff_c, k);
+        }
+        if (u != 1) {
+            *divisor = u;
+            return false;
+        }
+        *result = to(c);
         return true;
     }
 

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "contract.hpp"
+#include "two_word/pair_plan.hpp"
 #include "two_word/prime_sieve.hpp"
 
 namespace fenjie::two_word {
@@ -82,10 +83,45 @@ u128 proper(const montgomery2& m, u128 v) {
 
 // The most babies of stage 2: the j < 2310 / 2 prime to 2310, phi(2310) / 2.
 constexpr std::size_t most_babies = 240;
-// The giants of stage 2 scaled by one inverse, at most: within the
-// babies' running products, which hold them meanwhile.
-constexpr std::size_t giant_chunk = 64;
-static_assert(giant_chunk <= most_babies);
+// The giants of stage 2 scaled by one inverse, at most, the first chunk
+// with the babies: so that the settings up to B1 = 2500 scale all of
+// stage 2's points by one inverse, for about 3.5 KB more stack than 64
+// giants took (build-bench/bench/curves_wide 26 3000 150 250 re-measures).
+constexpr std::size_t giant_chunk = 128;
+// The points of stage 2 at once: the babies, then one chunk of giants.
+constexpr std::size_t most_points = most_babies + giant_chunk;
+
+// Scales xs[i] : zs[i], i < count, to Z = 1 (xs[i] / zs[i] into xs[i]) by
+// one inverse, Montgomery's trick: the running products of the Z in
+// running, the inverse of them all, then from the last back, each
+// inverse as that of all times the running product before it.  False,
+// with xs unchanged, when the product of the Z is not invertible.
+template <typename Forms>
+bool scale(const Forms& f, const montgomery2& m, u128* xs, const u128* zs, std::size_t count,
+           u128* running) {
+    u128 acc = m.one();
+    for (std::size_t i = 0; i < count; ++i) {
+        acc = f.mul(acc, zs[i]);
+        running[i] = acc;
+    }
+    u128 all_inverse = 0, divisor = 0;
+    if (!m.inverse(f.reduce(acc), &all_inverse, &divisor)) return false;
+    for (std::size_t i = count; i-- > 0;) {
+        const u128 zi = i > 0 ? f.mul(all_inverse, running[i - 1]) : all_inverse;
+        all_inverse = f.mul(all_inverse, zs[i]);
+        xs[i] = f.mul(xs[i], zi);
+    }
+    return true;
+}
+
+// The product of zs[i], i < count, as scale forms it; a proper divisor
+// of n from it, n when it is 0 modulo n, 1 when it is invertible.
+template <typename Forms>
+u128 gcd_of_product(const Forms& f, const montgomery2& m, const u128* zs, std::size_t count) {
+    u128 acc = m.one();
+    for (std::size_t i = 0; i < count; ++i) acc = f.mul(acc, zs[i]);
+    return gcd(acc, m.modulus());
+}
 
 // The settings, from small factors up; each B2 = 100 B1 (stage 2 then costs
 // about half what stage 1 does: about 16 products per unit of B1 for the
@@ -128,13 +164,13 @@ u128 stages(const Forms& f, const montgomery2& m, point p, u128 a24, const ecm_s
         while (q * r <= s.b1) q *= r;
         p = multiply(f, p, q, a24);
     }
-    if (const u128 g = gcd(p.z, m.modulus()); g != 1) return g != m.modulus() ? g : 0;
+    // Stage 1 found a factor when gcd(Z, n) is neither 1 nor n: tested
+    // below, with the babies' Z, of which P's is the first.
 
-    // Stage 2.  Babies: jP for odd j < D/2 prime to D, scaled to Z = 1 by
-    // one inverse (Montgomery's trick: the running products of the Z,
-    // then each inverse from the one of them all).
+    // Stage 2.  Babies: jP for odd j < D/2 prime to D, at xs[0, babies),
+    // then giants in chunks at xs[babies, babies + giant_chunk).
     const std::uint32_t d = s.d;
-    u128 baby_x[most_babies], baby_z[most_babies], running[most_babies];
+    u128 xs[most_points], zs[most_points], running[most_points];
     std::uint32_t baby_j[most_babies];
     std::size_t babies = 0;
     {
@@ -147,33 +183,22 @@ u128 stages(const Forms& f, const montgomery2& m, point p, u128 a24, const ecm_s
                 current = next;
             }
             if (j % 3 == 0 || j % 5 == 0 || j % 7 == 0 || (d == 2310 && j % 11 == 0)) continue;
-            baby_x[babies] = current.x;
-            baby_z[babies] = current.z;
+            xs[babies] = current.x;
+            zs[babies] = current.z;
             baby_j[babies] = j;
             ++babies;
         }
     }
-    u128 acc = m.one();
-    for (std::size_t i = 0; i < babies; ++i) {
-        acc = f.mul(acc, baby_z[i]);
-        running[i] = acc;
-    }
-    u128 all_inverse = 0, divisor = 0;
-    if (!m.inverse(f.reduce(acc), &all_inverse, &divisor))
-        return divisor != m.modulus() ? divisor : 0;
-    for (std::size_t i = babies; i-- > 0;) {
-        const u128 zi = i > 0 ? f.mul(all_inverse, running[i - 1]) : all_inverse;
-        all_inverse = f.mul(all_inverse, baby_z[i]);
-        baby_x[i] = f.mul(baby_x[i], zi);
-    }
+    u128* const giant_x = xs + babies;
+    u128* const giant_z = zs + babies;
     // Giants: kG with G = D P, for k from round(B1 / D) to round(B2 / D);
     // each pair (k, j) whose kD - j or kD + j is a prime in (B1, B2]
     // multiplies acc by x_k - x_j, the giant scaled to Z = 1 as the babies
     // are, which is 0 mod p exactly when kG = +-jP mod p, that is when
     // (kD -+ j) P is the zero mod p.  The giants are scaled a chunk at a
-    // time by one inverse (the same trick): about five products and a
-    // share of an inverse each, for one product saved at each of the
-    // twenty or so pairs a giant makes.
+    // time by one inverse (the same trick), the first chunk with the
+    // babies: about five products and a share of an inverse each, for one
+    // product saved at each of the twenty or so pairs a giant makes.
     const u64 k0 = (s.b1 + d / 2) / d, k1 = (s.b2 + d / 2) / d;
     const point g = multiply(f, p, d, a24);
     // (k0 - 1) G and k0 G; from k0 = 1 the first is never used.
@@ -182,9 +207,21 @@ u128 stages(const Forms& f, const montgomery2& m, point p, u128 a24, const ecm_s
         before = multiply(f, g, k0 - 1, a24);
         giant = multiply(f, g, k0, a24);
     }
+    if (k0 > k1) {
+        // No giants: only stage 1's gcd and the babies' scaling can find a
+        // divisor, the first of them not 1.
+        u128 gd = gcd(p.z, m.modulus());
+        if (gd == 1) gd = gcd_of_product(f, m, zs, babies);
+        return gd != 1 && gd != m.modulus() ? gd : 0;
+    }
+    // The pairs planned once for the settings run most (pair_plan.hpp),
+    // which saves gathering them at every giant of every curve
+    // (build-bench/bench/curves_wide 26 3000 150 250 re-measures it).
+    const pair_plan* const plan = planned_pairs(s);
+    FENJIE_EXPECTS(plan == nullptr || (plan->k0 == k0 && plan->giants == k1 - k0 + 1 &&
+                                       plan->b1 == s.b1 && plan->b2 == s.b2));
     u128 accs[2] = {m.one(), m.one()};
     std::uint16_t wanted[most_babies];
-    u128 giant_x[giant_chunk], giant_z[giant_chunk];
     for (u64 first = k0; first <= k1; first += giant_chunk) {
         const std::size_t giants =
             k1 - first + 1 < giant_chunk ? static_cast<std::size_t>(k1 - first + 1) : giant_chunk;
@@ -196,21 +233,35 @@ u128 stages(const Forms& f, const montgomery2& m, point p, u128 a24, const ecm_s
             before = giant;
             giant = next;
         }
-        u128 all_z = m.one();
-        for (std::size_t i = 0; i < giants; ++i) {
-            all_z = f.mul(all_z, giant_z[i]);
-            running[i] = all_z;
+        if (first == k0) {
+            // The babies and the first giants by one inverse.  Should it
+            // fail, the answer is the first of the stage 1 gcd, the babies'
+            // and these giants' that is not 1 (one is: a prime dividing n
+            // and the product of all divides one of the parts), each a
+            // divisor unless it is n.
+            if (!scale(f, m, xs, zs, babies + giants, running)) {
+                u128 gd = gcd(p.z, m.modulus());
+                if (gd == 1) gd = gcd_of_product(f, m, zs, babies);
+                if (gd == 1) gd = gcd_of_product(f, m, giant_z, giants);
+                FENJIE_EXPECTS(gd != 1);
+                return gd != m.modulus() ? gd : 0;
+            }
+        } else if (!scale(f, m, giant_x, giant_z, giants, running)) {
+            // A Z of 0 modulo some p | n makes the inverse fail with that
+            // factor in the gcd.
+            const u128 gd = gcd_of_product(f, m, giant_z, giants);
+            return gd != m.modulus() ? gd : 0;
         }
-        // A Z of 0 modulo some p | n makes the inverse fail with that
-        // factor in the gcd.
-        if (!m.inverse(f.reduce(all_z), &all_inverse, &divisor))
-            return divisor != m.modulus() ? divisor : 0;
-        for (std::size_t i = giants; i-- > 0;) {
-            const u128 zi = i > 0 ? f.mul(all_inverse, running[i - 1]) : all_inverse;
-            all_inverse = f.mul(all_inverse, giant_z[i]);
-            giant_x[i] = f.mul(giant_x[i], zi);
-        }
         for (std::size_t i = 0; i < giants; ++i) {
+            if (plan != nullptr) {
+                // The same babies in the same order as gathered below.
+                const std::size_t k = static_cast<std::size_t>(first - k0) + i;
+                const std::uint8_t* const wanted_here = plan->baby + plan->start[k];
+                const std::size_t count = plan->start[k + 1] - plan->start[k];
+                for (std::size_t w = 0; w < count; ++w)
+                    accs[w & 1] = f.mul(accs[w & 1], f.sub(giant_x[i], xs[wanted_here[w]]));
+                continue;
+            }
             // kD -+ j are odd (D is even, j odd).  The babies this giant
             // pairs with, gathered first without a branch (each is a prime
             // test, as good as random: as a branch around each product it
@@ -234,7 +285,7 @@ u128 stages(const Forms& f, const montgomery2& m, point p, u128 a24, const ecm_s
             // Into two products by turns: each product waits for the one
             // before it in its chain, and two chains overlap.
             for (std::size_t w = 0; w < count; ++w)
-                accs[w & 1] = f.mul(accs[w & 1], f.sub(giant_x[i], baby_x[wanted[w]]));
+                accs[w & 1] = f.mul(accs[w & 1], f.sub(giant_x[i], xs[wanted[w]]));
         }
     }
     return proper(m, f.mul(accs[0], accs[1]));
