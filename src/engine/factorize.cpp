@@ -246,7 +246,7 @@ std::uint64_t first_tested_rest(std::uint64_t n) {
 // through it, g++ inlines factorize_large into factorize too, and the
 // small numbers' path takes on the large one's stack frame.  Its entry at
 // the start of a line of 64 bytes, where the processor fetches the small
-// numbers' path whole: the same instructions took 2 per cent longer on
+// numbers' path whole: the same instructions took a little longer on
 // every number to 10^6 in a build that put it in the middle of one
 // (bench/compare all, Zen 3).
 [[gnu::aligned(64)]] factorization factorize(std::uint64_t n) {

@@ -233,11 +233,11 @@ inline curve_start family_start(const family_point& q, const montgomery& m) {
 // 63 bits 5.01, 5.67, 5.44, 6.21 and 5.56 (bench/tail -b 64 --by-class,
 // and -b 63, on a processor without IFMA).  One curve alone, with the
 // bounds of 61 to 64 bits, finds a 32-bit prime as often as this, by
-// family (tools/classes.gp): Z/12 favours p = 1 (mod 4) by 7% and p = 1
-// (mod 3) by 9% (the parts of its rate along (-1/p) and (-3/p)), Z/2 x
-// Z/8 the first by 8%, Suyama's Z/6 the second by 10%; curves with
-// torsion Z/2 alone, whose groups need neither, turn the classes slightly
-// the other way but find 40% fewer primes.
+// family (tools/classes.gp): Z/12 favours p = 1 (mod 4) and p = 1 (mod 3)
+// (the parts of its rate along (-1/p) and (-3/p)), Z/2 x Z/8 the first
+// about as much, Suyama's Z/6 the second; curves with torsion Z/2 alone,
+// whose groups need neither, turn the classes slightly the other way but
+// find far fewer primes.
 //
 // Evening the classes out costs every other class what class 11 pays now.
 // The cheapest way found: a family curve started at x = 2 in place of x0
@@ -246,14 +246,14 @@ inline curve_start family_start(const family_point& q, const montgomery& m) {
 // 2 minus the curve's, is divisible by 12 too, and as smooth: such primes
 // lose nothing, the others a point of order 3 or powers of 2.  With the
 // family's curves 0, 1 and 3 of each five started so, class 11 stayed
-// where it was and every class came within 3% of the mean at 63 and 64
-// bits (class 7 the highest, +3.0% at 63), the mean of all rising to 6.98
-// curves at 64 bits (+13%) and 6.28 at 63 (+13%), a product taking 12%
-// and 9% more time (bench/worst on 2,000 products of 64 bits and of 62 to
-// 63, an AMD EPYC Zen 3 without IFMA); with every second curve started
-// so, the classes stayed within 3.4% for 10% more curves and 7 to 8% more
-// time.  Curves with torsion Z/2 alone in three of each four places after
-// the table did as well as the first for 29% more curves.  Either way
+// where it was and every class came close to the mean at 63 and 64 bits
+// (class 7 the highest), but the mean of all rose clearly, in curves and
+// in time, at both sizes (bench/worst on 2,000 products of 64 bits and of
+// 62 to 63, an AMD EPYC Zen 3 without IFMA); with every second curve
+// started so, the classes stayed nearly as close, for fewer curves more
+// and less time more.  Curves with torsion Z/2 alone in three of
+// each four places after the table evened the classes as well as the
+// first way did, for more curves still.  Either way
 // every product pays for a choice only an attacker makes, and a product
 // of two primes = 11 (mod 12) costs no more than it would then; so the
 // curves stay as they are.
@@ -270,7 +270,7 @@ constexpr std::uint64_t curve_seed(std::uint64_t n) {
 // The multiple of P0 whose curve comes first of the family's for the seed,
 // in [2, 2^16 + 2); the later ones follow it, one after another.  Reaching
 // the first takes a ladder of 16 bits on E0 modulo n, 11 products a bit,
-// a few per cent of one curve's stage 1 at 63 bits; a wider place would
+// a small part of one curve's stage 1 at 63 bits; a wider place would
 // cost more and buy nothing (the multiples repeat modulo p only after
 // about p of them).
 constexpr std::uint64_t family_first(std::uint64_t seed) { return 2 + (seed >> 48); }

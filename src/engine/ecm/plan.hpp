@@ -54,15 +54,16 @@ constexpr int pair_baby(std::uint16_t pair) { return pair & 31; }
 // from B1 = 100: 2^5 and 3^2 more.  The curves' rational torsion (Z/12,
 // Z/2 x Z/8) puts 2 and 3 into their orders more often than other primes,
 // and to higher powers, so these few steps pay more than any prime near
-// B1: with (150, 10000), five doublings and two triplings more find 5.2%
-// more primes of 32 bits, in every class mod 12, for 0.9% more time a
-// curve (three doublings and one tripling more found 4.0% for 0.7%, five
-// and three 5.7% for 1.4%; a 5 or a 7 more, 0.4% or 1% for 0.7%; counted
-// curve by curve on the family's curves, one prime at a time).  Balanced
-// products of 54 to 64 bits then need 4% fewer curves (bench/tail -b 64
-// --by-class) and take 0.7% less time at 56 bits and 2% at 64
-// (bench/engine_bench semiprime_of_bits, FENJIE_CPU=generic), 1.5 to 3.5%
-// on 2,000 products of each size timed by bench/worst.  Below B1 = 100,
+// B1: with (150, 10000), five doublings and two triplings more find
+// clearly more primes of 32 bits, in every class mod 12, for a little more
+// time a curve (three doublings and one tripling more found fewer, for
+// about as much a unit of time; five and three hardly more than five and
+// two, for more time; a 5 or a 7 more found little, for nearly as much
+// time; counted curve by curve on the family's curves, one prime at a
+// time).  Balanced products of 54 to 64 bits then need fewer curves
+// (bench/tail -b 64 --by-class) and take a little less time, the more the
+// larger n (bench/engine_bench semiprime_of_bits, FENJIE_CPU=generic, and
+// 2,000 products of each size timed by bench/worst).  Below B1 = 100,
 // where a step costs more of a curve, none (not measured).
 constexpr int extra_twos(std::uint32_t b1) { return b1 >= 100 ? 5 : 0; }
 constexpr int extra_threes(std::uint32_t b1) { return b1 >= 100 ? 2 : 0; }

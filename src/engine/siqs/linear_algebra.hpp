@@ -59,7 +59,7 @@ inline int find_dependencies(workspace& w, const problem& pr, const collection& 
             }
         const std::uint64_t* source = w.matrix[rank];
         // The pivot is added to every prime below under a mask, with no
-        // branch to mispredict on the half that lack the column: 2-3%
+        // branch to mispredict on the half that lack the column: a little
         // faster at every size than adding it only where the bit is set,
         // even with eight words to add (bench/siqs).
         for (int j = pivot + 1; j < primes; ++j) {

@@ -88,8 +88,8 @@ inline std::uint32_t inverse_mod(std::uint32_t a, std::uint32_t p) {
 // Both inverses, a^-1 mod p and b^-1 mod q (the preconditions of
 // inverse_mod for each), their steps side by side while both last: the
 // two divisions of each round overlap, and the loop's exit, a missed
-// prediction each time, comes once for the two (1% faster at 96 to 128
-// bits than one inverse after another; bench/siqs).
+// prediction each time, comes once for the two (a little faster at 96 to
+// 128 bits than one inverse after another; bench/siqs).
 inline void inverse_mod_pair(std::uint32_t a, std::uint32_t p, std::uint32_t b, std::uint32_t q,
                              std::uint32_t& a_inverse, std::uint32_t& b_inverse) {
     euclid_state e = euclid_start(a, p), f = euclid_start(b, q);

@@ -8,8 +8,9 @@
 // the sieve, and the bits its threshold lowers for them (siqs.cpp).
 // Chosen by a descent over all six, one at a time, on seeded balanced
 // semiprimes of 70, 80, 96, 112 and 128 bits (the rows between follow
-// their neighbours), where time changes little within 10% of these values;
-// re-measured by `taskset -c K build-bench/bench/siqs` (bench/siqs.cpp).
+// their neighbours), where time changes little within a tenth either side
+// of these values; re-measured by `taskset -c K build-bench/bench/siqs`
+// (bench/siqs.cpp).
 // The rows to 88 bits were swept again, each setting alone at 66 to 88
 // bits, once the set-up cost less (`build-bench/bench/siqs -r 9 -c 80 BITS`):
 // only two moved, the interval of 69 to 72 bits to half and the factor

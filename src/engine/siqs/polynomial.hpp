@@ -93,7 +93,7 @@ inline bool first_polynomial(workspace& w, problem& pr, polynomial& poly) {
         // The last prime: the one of the factor base nearest what A lacks,
         // by the ratio max(p / want, want / p), which orders the primes as
         // |log2(p / want)| does, with one logarithm for the choice in place
-        // of one for every prime (under 1% faster at 96 to 128 bits;
+        // of one for every prime (a little faster at 96 to 128 bits;
         // bench/siqs).
         const double want = std::exp2(pr.log2_target_a - log2_a);
         int best = -1;
@@ -152,7 +152,7 @@ inline bool first_polynomial(workspace& w, problem& pr, polynomial& poly) {
     // (g_l <= q_l / 2), so that one Barrett remainder gives each mod p, and
     // B_l / A = B_l A^-1.  (A product of the other primes of A for each
     // B_l took seven products and remainders for each l where this takes
-    // two; the setup of A took nearly twice as long at 128 bits;
+    // two; the setup of A took clearly longer at 128 bits;
     // bench/siqs.)
     const std::uint32_t m = static_cast<std::uint32_t>(pr.half);
     FENJIE_EXPECTS(poly.a >> 64 == 0);

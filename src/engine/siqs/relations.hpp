@@ -64,7 +64,7 @@ inline int store_relation(workspace& w, collection& c, u128 y, std::uint32_t lar
 // match: their z is i + 4.  A's primes, whose roots are no_root, may:
 // their division then finds what the division after the loop would.
 // (Only 16-bit products: remainders by a high product, which g++ widens
-// to 32-bit lanes, took twice as long; bench/siqs.)
+// to 32-bit lanes, took clearly longer; bench/siqs.)
 typedef std::uint16_t lanes __attribute__((vector_size(16)));
 
 inline lanes lanes_of(std::uint32_t i) {
@@ -220,13 +220,13 @@ inline void try_candidate(workspace& w, const problem& pr, const polynomial& pol
     // rounded: where that is more than `estimate_margin` bits above the
     // large-prime bound, the divisions would most likely find nothing to
     // keep, and they are not tried.  (Powers of the primes and A's primes
-    // make up what the margin allows: 2% faster at 128 bits than dividing
-    // every candidate; bench/siqs.)  The sum is the sieve's, so that a
-    // value turned away costs no test of the primes (2% faster at 96 to 128
-    // bits than their sum from the masks below, which also counted A's
-    // primes where a position matched them by chance); with it, a margin of
-    // 1 or 2 bits was 1% faster than 4 from 70 to 128 bits, and 0 or 7
-    // slower (bench/siqs).
+    // make up what the margin allows: a little faster at 128 bits than
+    // dividing every candidate; bench/siqs.)  The sum is the sieve's, so
+    // that a value turned away costs no test of the primes (a little faster
+    // at 96 to 128 bits than their sum from the masks below, which also
+    // counted A's primes where a position matched them by chance); with it,
+    // a margin of 1 or 2 bits was a little faster than 4 from 70 to 128
+    // bits, and 0 or 7 slower (bench/siqs).
     {
         const std::uint64_t high = static_cast<std::uint64_t>(v >> 64);
         const int v_bits = high != 0 ? 128 - __builtin_clzll(high)

@@ -90,10 +90,10 @@ u128 split(u128 n) {
     const double log2_kn = std::log2(to_double(n)) + std::log2(static_cast<double>(pr.k));
     pr.log2_target_a = 0.5 * (log2_kn + 1) - std::log2(static_cast<double>(pr.half));
     // A's primes: about 8.5 bits each (more of them make more B for each A,
-    // fewer leave more of the factor base to sieve with; 8 to 8.5 were 1.5%
-    // faster than 9 at 96 and 112 bits, and alike at 128; bench/siqs), fewer
-    // bits where the factor base is small: at most a third of its largest
-    // prime.
+    // fewer leave more of the factor base to sieve with; 8 to 8.5 were a
+    // little faster than 9 at 96 and 112 bits, and alike at 128;
+    // bench/siqs), fewer bits where the factor base is small: at most a
+    // third of its largest prime.
     {
         const double log2_pmax = std::log2(pmax);
         double q_bits = 8.5;

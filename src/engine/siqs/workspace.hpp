@@ -42,7 +42,7 @@ inline constexpr int max_a_primes = 16;
 // Rows collected beyond the primes at first, and at most (siqs.cpp).  The
 // sets of rows number at least the excess, and more where some primes
 // divide no row, each splitting n with probability 1/2 or better; should
-// all fail, 16 rows more are collected.  4 at first was 1% to 3% faster
+// all fail, 16 rows more are collected.  4 at first was a little faster
 // than 6 from 70 to 128 bits, 6 faster than 12, and 12 than 20 or 48; 2
 // was alike to 4 (bench/siqs).
 inline constexpr int first_excess_rows = 4;

@@ -39,8 +39,8 @@ inline constexpr std::uint64_t hart_multiplier = 480;
 // 2^34 that reaches split() (bench/adversary --hart 34 --all): the steps
 // that succeed thin out slowly, and past a couple of thousand a number is
 // better handed to ECM.  Before, the steps stopped where x reached 2^52,
-// which left about 546 of them for n near 2^34: 6% of all products of 33
-// and 34 bits then went to the fallback after spending every step.
+// which left about 546 of them for n near 2^34: many products of 33 and
+// 34 bits then went to the fallback after spending every step.
 inline constexpr int hart_steps = 2048;
 inline constexpr std::uint64_t hart_limit = std::uint64_t{1} << 52;
 

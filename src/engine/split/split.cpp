@@ -28,8 +28,8 @@ namespace fenjie {
 //   bench/methods --hart, the columns ecm@ and rho@, above).  Where the
 //   processor has the lanes, Hart's method runs in them instead, up to 49
 //   bits and with many more steps (hart_lanes_to, below).
-// - Above, ECM, whose best B1 grows with n; each setting is within a few
-//   per cent of the best for its sizes.  From 54 bits the settings were
+// - Above, ECM, whose best B1 grows with n; each setting comes close to
+//   the best for its sizes.  From 54 bits the settings were
 //   also measured on the composite rests of random 63-bit numbers, whose
 //   smallest factor is often far below sqrt(n); each size takes a setting
 //   close to the best for both kinds.  Since the scalar curves go in pairs
@@ -39,7 +39,7 @@ namespace fenjie {
 //   63 bits take (150, 10000), which beat (175, 8000) and (200, 10000)
 //   one number at a time, with the lanes and without, and left the
 //   slowest of bench/tail -n 1000000 as slow as they were (bench/worst);
-//   a batch of 63-bit products, in the 63-bit lanes, loses a few per cent.
+//   a batch of 63-bit products, in the 63-bit lanes, loses a little.
 // - From 54 bits one cheap curve, (50, 2500), comes first: it finds the
 //   small factors that most such rests of random numbers have, for a
 //   fraction of a tuned curve.  That is a trade: random 63-bit numbers gain
@@ -68,7 +68,7 @@ const ecm_plan& plan_to_53_bits(int bits) {
 
 // The setting of `bits`, to 53, for a number alone in the scalar curves.
 // Without the lanes, 52 bits takes (70, 3500), which beat (100, 5000)
-// there by a few per cent, as (85, 4250) did (bench/methods --b2 51 53, and
+// there a little, as (85, 4250) did (bench/methods --b2 51 53, and
 // the engine through ../shared/peers/driver.cpp on balanced products of 51
 // to 53 bits); with them, such numbers go to the lanes (split_alone_in_lanes),
 // which keep theirs.
@@ -107,9 +107,9 @@ std::uint64_t in_ecm_arithmetic(int bits, Fn fn) {
 // where they are in use and pay, where eight products cost a fraction of
 // a scalar one; else the scalar loop (null).  The IFMA lanes serve n below
 // 2^63.  The AVX2 lanes pay only from 2^60 to 2^63, where the scalar
-// arithmetic is no longer lazy: one number of 62 bits 5 per cent faster,
-// of 63 bits 2, the same below 2^60 and a little slower at 64 bits (the
-// engine through ../shared/peers/driver.cpp, FENJIE_CPU=avx2).
+// arithmetic is no longer lazy: one number of 62 bits took less, of 63
+// bits a little less, the same below 2^60 and a little more at 64 bits
+// (the engine through ../shared/peers/driver.cpp, FENJIE_CPU=avx2).
 pair_product_fn pairs_for(std::uint64_t n) {
     if (ifma::in_use()) return n < lanes::limit63 ? &ifma::pair_product : nullptr;
     const bool avx2_pays = n >= lazy_limit && n < avx2::limit63;
@@ -182,10 +182,10 @@ std::uint64_t split_alone_in_lanes(std::uint64_t n, int bits) {
 // tuned curves go in pairs from the second on (ecm_try), and a cheap curve
 // would run alone before them, for nothing on every number it fails on,
 // which most balanced products are.  Balanced products, the hardest
-// numbers of their size, gain about a tenth from 54 to 63 bits; the
-// composite rests of random 63-bit numbers, most of which the cheap curve
-// would split, lose about a twentieth, on a path several times faster
-// (bench/lanes, one number at a time, the balanced and the uniform rows).
+// numbers of their size, gain clearly from 54 to 63 bits; the composite
+// rests of random 63-bit numbers, most of which the cheap curve would
+// split, lose less than that, on a path much faster (bench/lanes, one
+// number at a time, the balanced and the uniform rows).
 // In a batch the cheap curves run side by side in the lanes, and stay.
 constexpr int scalar_alone(int bits) { return bits <= 62 ? 15 : 7; }
 ifma::setting63 alone_setting(std::uint64_t n) {
@@ -219,32 +219,31 @@ std::uint64_t split_alone_in_lanes63(std::uint64_t n, int bits) {
 // runs two scalar curves (one from 62 bits, further down), which split most
 // unbalanced numbers for less than a round of four costs, then rounds of
 // four, then, for the tail, rounds of twelve, whose curves cost less each
-// (bench/ladder63).  Against 24 scalar curves
-// and then twelves, balanced products took 3 to 9 per cent less at 54 to
-// 61 bits and 11 to 12 at 62 to 64 (2,000 of each size, the engine through
-// ../shared/peers/driver.cpp); the switch to twelves after 32 curves in
-// fours left the mean as it was.  Eight lanes in place of four, after 0 to
-// 8 scalar curves, came out even with the scalar curves at 63 and 64 bits
-// and 1 to 10 per cent slower at 62.  One scalar curve before the fours,
-// or none, cost uniform numbers more (below); four to eight cost balanced
-// ones 2 to 9 per cent.
+// (bench/ladder63).  Against 24 scalar curves and then twelves, balanced
+// products took less at 54 to 61 bits and clearly less at 62 to 64 (2,000
+// of each size, the engine through ../shared/peers/driver.cpp); the switch
+// to twelves after 32 curves in fours left the mean as it was.  Eight
+// lanes in place of four, after 0 to 8 scalar curves, came out even with
+// the scalar curves at 63 and 64 bits and lost at 62.  One scalar curve
+// before the fours, or none, cost uniform numbers more (below); four to
+// eight cost balanced ones more.
 //
 // Each size keeps its arithmetic in the lanes, the cheapest that serves it.
 //
 // As in the IFMA lanes, such a number runs no cheap first curve: with it
 // (B1 from 25 to 50) before the two scalar curves, balanced products of 62
-// to 64 bits gained 2 to 9 per cent where without it they gain 11 to 12,
-// and those of 56 and 60 bits none; without it the composite rests of
-// uniform 63-bit numbers, most of which it splits, take about 6 per cent
-// longer one number at a time (bench/workload uniform through the driver).
+// to 64 bits gained less than they gain without it, and those of 56 and
+// 60 bits nothing; without it the composite rests of uniform 63-bit
+// numbers, most of which it splits, take a little longer one number at a
+// time (bench/workload uniform through the driver).
 // A batch keeps its cheap curves.
 //
 // From 61 bits such a number takes the setting of 59 and 60 bits, (150,
 // 7000), in place of its size's (150, 10000), chosen for the scalar curves
 // with stage 2's pairs in the lanes: in rounds of four the shorter stage 2
-// took 2 per cent less at 61 to 64 bits, as (125, 6000) did within 1 per
-// cent, where (125, 8000), (175, 10000) and (100, 5000) or (100, 7000)
-// gained less or lost (the engine through the driver, as above).
+// took a little less at 61 to 64 bits, and (125, 6000) about as much,
+// where (125, 8000), (175, 10000) and (100, 5000) or (100, 7000) gained
+// less or lost (the engine through the driver, as above).
 //
 // Below 2^60, where the lanes are lazy63 and the scalar curves lazy_ops,
 // which it mirrors, a number alone runs no fours: after one scalar curve,
@@ -254,49 +253,49 @@ std::uint64_t split_alone_in_lanes63(std::uint64_t n, int bits) {
 // idle while the vector unit works: a round's ladder took no longer in
 // five such lanes than in four (bench/ladder63, the column mixed x5).  Two
 // scalar lanes beside the register, or three, cost the round more than
-// they gave.  Against two scalar curves and
-// fours, balanced products took 5 to 12 per cent less at 53 to 60 bits.
+// they gave.  Against two scalar curves and fours, balanced products took
+// clearly less at 53 to 60 bits.
 // The first eight curves come from the table, which spares the walk on E0
 // of the family's curves to the numbers that the first rounds split
-// (ecm/curves.hpp); two to six of them cost a few per cent more.  Such
+// (ecm/curves.hpp); two to six of them cost a little more.  Such
 // curves, cheaper than the scalar ones, pay with smaller bounds and a
 // shorter stage 2 than the scalar curves' settings: each size's
-// (avx2_mixed_plan) within a per cent or two of the best of B1 from 50 to
-// 140 and B2 from 25 to 60 times B1, where B1 above 100 lost 5 to 10 per
-// cent at every size.  After eight rounds, for the tail, twelves, as
+// (avx2_mixed_plan) close to the best of B1 from 50 to 140 and B2 from 25
+// to 60 times B1, where B1 above 100 clearly lost at every size.  After
+// eight rounds, for the tail, twelves, as
 // above; the switch after 4 to 100 rounds of five came out even from 8 on.
 //
 // The scalar curve first is for the composite rests of uniform numbers,
 // most of which it splits for a fraction of a round: without it, one
-// number at a time, uniform 63-bit numbers took 14 per cent longer than
-// with two scalar curves and fours, with it (and none at 56 bits) 1 per
-// cent less.  It takes the scalar curves' setting of 54 to 56 bits,
-// (100, 5000), which split balanced products of 53 to 56 bits 3 per cent
+// number at a time, uniform 63-bit numbers took clearly longer than with
+// two scalar curves and fours, with it (and none at 56 bits) a little
+// less.  It takes the scalar curves' setting of 54 to 56 bits,
+// (100, 5000), which split balanced products of 53 to 56 bits a little
 // faster than the rounds' settings, as fast at 58 bits, where (150, 7000)
-// or (125, 6000) lost 2 to 5 per cent and cheap settings (B1 from 25 to
-// 50) 4 to 7.  At 56 bits balanced products gain 5 per cent without it
-// and the uniform numbers lose 2, so there it is left out; at 53 to 55
-// bits they gain 4 per cent without it and the uniform numbers lose 6.
-// (Each figure: the engine through ../shared/peers/driver.cpp on 1,000 or
-// 2,000 balanced products of each size from bench/workload semibits, and
-// on 50,000 of bench/workload uniform, on the AVX2 path, one pinned core.)
+// or (125, 6000) lost and cheap settings (B1 from 25 to 50) lost more.  At
+// 56 bits balanced products gain more without it than the uniform numbers
+// lose, so there it is left out; at 53 to 55 bits they gain less without
+// it than the uniform numbers lose.  (Each comparison: the engine through
+// ../shared/peers/driver.cpp on 1,000 or 2,000 balanced products of each
+// size from bench/workload semibits, and on 50,000 of bench/workload
+// uniform, on the AVX2 path, one pinned core.)
 //
 // Since the 63-bit lanes reduce by halves (lanes/avx2/arithmetic63.hpp),
 // a round of four costs less against a scalar curve, and from 62 bits one
-// scalar curve before the fours in place of two took 1, 6 and 4 per cent
-// less on balanced products of 62, 63 and 64 bits, where none took 5 to
-// 12 per cent less but cost uniform numbers of 63 and 64 bits 2 and 6
-// per cent more, and one costs them at most a half per cent (the engine
-// through the driver, bench/workload uniform and random 64-bit numbers).
+// scalar curve before the fours in place of two took a little less on
+// balanced products of 62 bits and clearly less at 63 and 64, where none
+// took less still but cost uniform numbers of 63 and 64 bits more, and one
+// costs them next to nothing (the engine through the driver,
+// bench/workload uniform and random 64-bit numbers).
 // Then, from 63 bits, the tail takes rounds of eight, whose curves cost
-// less in exact63 and exact64 than twelve's (bench/ladder63): up to a
-// tenth less on the slowest 64-bit products, the mean the same.  From 63
+// less in exact63 and exact64 than twelve's (bench/ladder63): clearly
+// less on the slowest 64-bit products, the mean the same.  From 63
 // bits, where four lanes of exact63 and exact64 wait on their chains of
 // products more than eight do, four rounds of four in place of eight took
-// the slowest products 3 to 5 per cent less for at most 1 per cent more
-// on the mean; at 64 bits two took 6 per cent less for 3 more (the engine
-// through the driver, on the slowest of a million random balanced 63- and
-// 64-bit products timed one by one, and on 1,000 of each).
+// less on the slowest products for at most a little more on the mean; at
+// 64 bits two took still less on them but clearly more on the mean (the
+// engine through the driver, on the slowest of a million random balanced
+// 63- and 64-bit products timed one by one, and on 1,000 of each).
 constexpr int avx2_scalar_before_fours(int bits) { return bits >= 62 ? 1 : 2; }
 constexpr int avx2_fours_rounds(int bits) { return bits >= 63 ? 4 : 8; }
 constexpr int avx2_tail_width(int bits) { return bits >= 63 ? 8 : avx2::wide63; }
@@ -352,14 +351,14 @@ std::uint64_t split_alone_in_avx2_lanes63(std::uint64_t n, int bits) {
 // size: on balanced products its first steps find a divisor for less than
 // a curve costs, and the later ones thin out, the sooner the larger n.
 // Its table's 2,048 steps up to 40 bits, then fewer, to 44 bits, where
-// even the first 128 only break even with the curves; each count within a
-// few per cent of the best of 128 to 16,384 for its sizes, with the curves
+// even the first 128 only break even with the curves; each count close to
+// the best of 128 to 16,384 for its sizes, with the curves
 // of its size behind (bench/methods --hart 33 46, and bench/methods 33 46
 // for the curves alone).  Up to 34 bits the table's steps are what they
 // were tuned as (bench/adversary --hart 34 --all).  The rests of random
 // numbers are mostly unbalanced, with a factor the curves find sooner:
-// uniform numbers of 40 to 44 bits lose a few per cent to the steps where
-// balanced products gain 3 to 15, and uniform 63-bit numbers are
+// uniform numbers of 40 to 44 bits lose a little to the steps where
+// balanced products gain more, and uniform 63-bit numbers are
 // unchanged within the noise (the engine through ../shared/peers/driver.cpp,
 // bench/workload bits 40 and uniform).
 constexpr int hart_scalar_steps(int bits) {
@@ -409,11 +408,11 @@ std::uint64_t hart_where_it_pays(std::uint64_t n, int bits) {
 // The setting of a number alone in the AVX2 lanes, four of its curves at
 // once: smaller bounds than the scalar curves take at each size, since a
 // round of four curves costs about what one scalar curve does, so that
-// more curves of smaller bounds pay.  Each B1 within a few per cent of
-// the best of 20 to 100 for its sizes, B2 = 50 B1, 39 to 52 bits: 5 to 15
-// per cent under the scalar curves' settings (bench/methods --avx2 35 52,
-// and the engine through ../shared/peers/driver.cpp on balanced products
-// of 38 to 52 bits).  Up to 45 bits Hart's steps come first (avx2_hart_to).
+// more curves of smaller bounds pay.  Each B1 close to the best of 20 to
+// 100 for its sizes, B2 = 50 B1; from 39 to 52 bits these took less than
+// the scalar curves' settings (bench/methods --avx2 35 52, and the engine
+// through ../shared/peers/driver.cpp on balanced products of 38 to 52
+// bits).  Up to 45 bits Hart's steps come first (avx2_hart_to).
 const ecm_plan& avx2_alone_plan(int bits) {
     if (bits <= 41) return plan_for<25, 1250>;
     if (bits <= 42) return plan_for<30, 1500>;
@@ -429,8 +428,8 @@ const ecm_plan& avx2_alone_plan(int bits) {
 // the words above): a number alone, after Hart's steps
 // (hart_where_it_pays), four of its curves at once (avx2::ecm_split), and
 // a batch's parts from avx2_batch_from_bits, twelve at once.  A number
-// alone gains from 35 bits on, about 1.2 times at 35 and 50 to 52 bits and
-// 1.3 to 1.5 times at 38 to 48, where twelve of its curves at once lost to
+// alone gains from 35 bits on, least at 35 and at 50 to 52 bits and most
+// at 38 to 48, where twelve of its curves at once lost to
 // the scalar curves at every size (bench/lanes 35 36 38 40 44 48 50 52, the
 // column of one number).
 constexpr int avx2_from_bits = 35;

@@ -67,13 +67,13 @@ inline bool strong_probable_prime(const montgomery2& m, u128 b) {
 // each, so the powers go in lockstep, one step of d for all of them, and
 // the bases' products, independent of each other, overlap in the
 // multiplier where one base's chain of products would wait for each
-// result.  80-bit primes, whole program, Zen 3: 23.5 us a prime one base
-// after another, 17.4 in lockstep a bit at a time, 16.4 with the window
-// below; re-measure: `taskset -c 13 fenjie -` on 2,000 primes from gp's
-// randomprime([2^79, 2^80 - 1]).  The branches on the bits of d are
-// shared by all the bases.  The products are the lazy ones, below 2n,
-// reduced at the end.  Precondition: n odd, 2^64 < n < 2^126, every
-// base below 2^64 (so not divisible by n).
+// result.  On 80-bit primes, the whole program on Zen 3, lockstep a bit at
+// a time took clearly less than one base after another, and the window
+// below a little less again; re-measure: `taskset -c 13 fenjie -` on 2,000
+// primes from gp's randomprime([2^79, 2^80 - 1]).  The branches on the
+// bits of d are shared by all the bases.  The products are the lazy ones,
+// below 2n, reduced at the end.  Precondition: n odd, 2^64 < n < 2^126,
+// every base below 2^64 (so not divisible by n).
 template <std::size_t K>
 bool strong_probable_primes(const montgomery2& m, const unsigned (&bases)[K]) {
     const u128 n = m.modulus();
@@ -193,9 +193,10 @@ inline bool strong_lucas_probable_prime(const montgomery2& m, bool base_2 = fals
         v = m.reduce(v);
         w = m.reduce(w);
     } else {
-        // 128-bit primes, whole program, Zen 3: 8.66 us a prime one test
-        // after the other, 8.30 together; re-measure with `fenjie -` on
-        // 2,000 primes (bench/compare_wide's prime128 set, ten times).
+        // On 128-bit primes, the whole program on Zen 3, the two tests
+        // together took a little less than one after the other; re-measure
+        // with `fenjie -` on 2,000 primes (bench/compare_wide's prime128
+        // set, ten times).
         for (int i = top > top2 ? top : top2; i >= 0; --i) {
             if (i <= top2) {
                 x = m.square(x);
@@ -225,7 +226,8 @@ inline bool is_prime2(u128 n) {
     const montgomery2 m(n);
     if (n < psi13) {
         // In three groups of four: twelve in lockstep spill the registers
-        // (19.5 us an 80-bit prime, against 17.4 in fours and 17.3 in threes).
+        // and took longer on 80-bit primes than fours, which came out even
+        // with threes (re-measured as for strong_probable_primes).
         constexpr unsigned b1[] = {3, 5, 7, 11}, b2[] = {13, 17, 19, 23}, b3[] = {29, 31, 37, 41};
         // Base 2 alone first: nearly every composite leaves there.
         return strong_probable_prime_to_2(m) && strong_probable_primes(m, b1) &&

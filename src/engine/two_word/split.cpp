@@ -21,22 +21,23 @@ namespace fenjie::two_word {
 // prime p takes about sqrt(p) steps); then the quadratic sieve, for every
 // two-word n, after a few curves for factors of up to sieve_after_aim
 // bits on numbers above sieve_aim_from_bits bits.  The sieve splits
-// balanced products in a fraction of what the curves take, a quarter at
+// balanced products in a fraction of what the curves take, already at
 // 70 bits, so the curves only hunt the small factors of large random
 // numbers, which they find for less than a sieve costs there.  Chosen over
 // 1024, 2048 and 4096 first steps, and over curves up to 26 or 32 bits
 // before the sieve from 64 or 80 bits, on balanced and uniform sets alike
 // (bench/compare_wide balanced70 balanced80 balanced112 balanced128
-// uniform80 uniform128): 512 steps rather than 1024 took a tenth off
+// uniform80 uniform128): 512 steps rather than 1024 took clearly less on
 // balanced products of 70 and 80 bits and cost uniform 80-bit numbers
-// nothing, where 256 cost them a tenth; curves before the sieve only from
-// 112 bits, or none, cost uniform 128-bit numbers a tenth or a half.
+// nothing, where 256 cost them clearly more; curves before the sieve only
+// from 112 bits cost uniform 128-bit numbers clearly more, and none far
+// more.
 constexpr u64 first_rho_steps = 512;
 // The first rho's gcd once every 128 compared steps rather than every 64
-// and every shorter round: about a tenth of its cost went to them, and the
+// and every shorter round: a noticeable part of its cost went to them, and the
 // factors it finds take about 64 steps and more (trial division left none
-// below 2^11).  1.5% off balanced products of 70 and 80 bits, uniform
-// 80-bit numbers the same; 256 cost those 2% (bench/compare_wide
+// below 2^11).  A little off balanced products of 70 and 80 bits, uniform
+// 80-bit numbers the same; 256 cost those a little (bench/compare_wide
 // --count 200 balanced70 balanced80 uniform80).
 constexpr u64 first_rho_gcd_span = 128;
 constexpr int sieve_aim_from_bits = 100;
@@ -44,8 +45,9 @@ constexpr int sieve_after_aim = 26;
 // The curves before the sieve: four at the bounds ecm.cpp gives factors of
 // 26 bits (B1 = 150, B2 = 15,000), from the sigma its first setting starts
 // at, where that setting runs eight.  Four cost uniform 128-bit numbers
-// nothing against eight and took 13% off balanced products of 112 bits,
-// 5% off those of 128; three cost the uniform ones 5% (the same sets).
+// nothing against eight and took clearly less on balanced products of 112
+// bits, and less on those of 128; three cost the uniform ones more (the
+// same sets).
 constexpr ecm_setting curves_before_sieve = {150, 15000, 210, 4, sieve_after_aim};
 constexpr std::uint64_t first_sigma = 6;
 // From 112 bits, where the sieve costs the most, four curves more at
@@ -59,21 +61,21 @@ constexpr std::uint64_t first_sigma = 6;
 // curves.  Chosen over 0 and 2 to 12 curves from 101, 104, 108, 110, 112,
 // 116 and 120 bits and B1 of 200 to 400 (bench/compare_wide uniform128
 // and gp's random([2^127, 2^128 - 1]) after setrand(12345), each number
-// also through bench/wide_each_gp): it took 6 to 8% off both sets and left
-// none of their numbers slower than gp (one of 127 bits with a factor of
-// 31 had been, sent to the sieve whole); six from 120 bits were 1 to 2%
+// also through bench/wide_each_gp): it took clearly less on both sets and
+// left none of their numbers slower than gp (one of 127 bits with a factor
+// of 31 had been, sent to the sieve whole); six from 120 bits were a little
 // slower, and the settings between within the noise.
 constexpr int more_curves_from_bits = 112;
 constexpr ecm_setting more_curves_before_sieve = {250, 25000, 210, 4, 32};
 // From 93 bits to sieve_aim_from_bits, where the sieve costs the most of
 // the sizes that run no curves before it, rho takes one round more (twice
 // the steps): the factors of 20 to 22 bits it then finds would each cost
-// a sieve.  About even on uniform sets, 6% more on balanced 96-bit
+// a sieve.  About even on uniform sets, more time on balanced 96-bit
 // products, and fewer uniform numbers slower than gp (of 600 of 128 bits,
 // 4 rather than 6; bench/wide_each_gp on gp's random([2^127, 2^128 - 1])
 // after setrand(12345), bench/compare_wide balanced96; Zen 3).  It ran
-// from 85 bits, until the sieve's set-up cost less: from 93 it takes 5 to
-// 6% off balanced products of 86 and 90 bits (gp's products of two
+// from 85 bits, until the sieve's set-up cost less: from 93 it takes less
+// time on balanced products of 86 and 90 bits (gp's products of two
 // randomprime of half the bits after setrand(86) and setrand(90)) and
 // leaves both uniform sets of 128 bits as they were, none of their
 // numbers slower than gp for it.
@@ -81,10 +83,10 @@ constexpr int longer_rho_from_bits = 93;
 // To 72 bits, where the sieve costs least, rho takes one round less (half
 // the steps): the factors of 17 to 18 bits that round would find cost
 // a sieve each more often than the round pays for itself on balanced
-// products.  7% off balanced products of 70 bits, 2% more on uniform
-// 80-bit numbers, whose rests of 65 to 72 bits meet it; a quarter of the
-// steps took 10% off the one and put 6% on the other (bench/compare_wide
-// --count 200 balanced70 uniform80; Zen 3).
+// products.  Clearly less time on balanced products of 70 bits, a little
+// more on uniform 80-bit numbers, whose rests of 65 to 72 bits meet it; a
+// quarter of the steps took more off the one and put more on the other
+// (bench/compare_wide --count 200 balanced70 uniform80; Zen 3).
 constexpr int shorter_rho_to_bits = 72;
 
 u128 split2(u128 n) {

@@ -35,8 +35,8 @@ void run_lanes(const ecm_plan& plan, const lane_curves& c, lane_results& out) {
 // lanes/ifma/ecm52_definitions.hpp, which has the measurement).
 constexpr int table_curves_in_lanes = 4;
 // A number alone, four of its curves at once, takes the most the sequence
-// gives, two rounds' worth: eight beat four by 2 to 5 per cent at 40 to 44
-// bits (bench/methods --avx2 40 44, with the count changed by hand); an
+// gives, two rounds' worth: eight beat four a little at 40 to 44 bits
+// (bench/methods --avx2 40 44, with the count changed by hand); an
 // adversary's primes cost it at most those two rounds (ecm/curves.hpp,
 // max_table_count).
 constexpr int table_curves_alone = max_table_count;

@@ -65,7 +65,7 @@ void ecm_try63(int width, lanes::setting63_of setting, const std::uint64_t* n, s
 // The numbers from 2^63 at the end of the batch (all of them, where it
 // comes in order of size) take rounds of eight, in which exact64's curves
 // cost less than in twelve (bench/ladder63); a batch of balanced 64-bit
-// products took a few per cent less (fenjie - on them, one core).  The
+// products took a little less (fenjie - on them, one core).  The
 // others, in the lazier arithmetics, as wide as before.
 void ecm_split63(lanes::setting63_of setting, const std::uint64_t* n, std::uint64_t* d, int count,
                  int curves) {
