@@ -6,9 +6,10 @@
 // on the portable path for a rest of n's size (portable_setting): for 54
 // to 64 bits one curve with bounds (50, 2500), then the curves of the
 // size's setting, (150, 10000) from 61 bits.  So does a batch.  A number
-// alone, where the processor has the lanes, runs no cheap curve: its
-// sequence starts with two of the table's curves, all with the size's
-// setting.  The fixed order ran the 63-bit setting on every size.
+// alone, where the processor has the lanes, runs no cheap curve: in the
+// IFMA lanes its sequence starts with two of the table's curves, all with
+// the size's setting; in the AVX2 lanes it runs the curves of
+// avx2_alone_curves.  The fixed order ran the 63-bit setting on every size.
 #pragma once
 
 #include <bit>
@@ -43,23 +44,28 @@ inline curve_start suyama_start(const montgomery& m, std::uint64_t sigma) {
 }
 
 // Which sequence: the engine's (split's and a batch's), the engine's for a
-// number alone in the lanes, or the fixed one.
-enum class sequence { engine, alone, fixed };
+// number alone in the IFMA lanes, in the AVX2 lanes, or the fixed one.
+enum class sequence { engine, alone, alone_avx2, fixed };
 
-// The setting sequence s runs on n: split()'s for n's size, without its
-// cheap curve for a number alone; the 63-bit one for the fixed order.
-inline ecm_setting setting_of(sequence s, std::uint64_t n) {
-    if (s == sequence::fixed) return {&plan_63, &cheap_plan};
-    const int bits = static_cast<int>(std::bit_width(n));  // portable_setting's sizes:
-    const ecm_setting e = portable_setting(bits < 35 ? 35 : bits);
-    return s == sequence::alone ? ecm_setting{e.plan, nullptr} : e;
+// The curves sequence s runs on n (not the fixed order): its first
+// first_count with plan `first`, the rest with `plan`, from a walk whose
+// first table_curves come from the table.  split()'s for n's size (the
+// cheap curve first), without its cheap curve for a number alone in the
+// IFMA lanes, and avx2_alone_curves' in the AVX2 lanes.
+inline alone_curves curves_of(sequence s, std::uint64_t n) {
+    const int bits = static_cast<int>(std::bit_width(n));
+    if (s == sequence::alone_avx2) return avx2_alone_curves(bits < 53 ? 53 : bits);
+    const ecm_setting e = portable_setting(bits < 35 ? 35 : bits);  // its sizes
+    if (s == sequence::alone) return {nullptr, 0, e.plan, table_curves_for(nullptr)};
+    return {e.first, e.first != nullptr ? 1 : 0, e.plan, table_curves_for(e.first)};
 }
 
-// The plan of curve k of sequence s on n: the cheap one for curve 0 where
-// a cheap curve runs.
+// The plan of curve k of sequence s on n: the fixed order's cheap curve
+// first and the 63-bit setting after it.
 inline const ecm_plan& plan_of_curve(sequence s, std::uint64_t n, int k) {
-    const ecm_setting e = setting_of(s, n);
-    return k == 0 && e.first != nullptr ? *e.first : *e.plan;
+    if (s == sequence::fixed) return k == 0 ? cheap_plan : plan_63;
+    const alone_curves c = curves_of(s, n);
+    return k < c.first_count ? *c.first : *c.plan;
 }
 
 // Curve k >= 0 of the sequence for n (m = its arithmetic); curve 0 is the
@@ -67,8 +73,7 @@ inline const ecm_plan& plan_of_curve(sequence s, std::uint64_t n, int k) {
 // curve (cheap), Suyama's sigma = 11, the table in order, then sigma = 6,
 // 7, ... without 11.
 inline curve_start curve_of(sequence s, const montgomery& m, std::uint64_t n, int k) {
-    if (s != sequence::fixed)
-        return nth_curve(m, curve_seed(n), k, table_curves_for(setting_of(s, n).first));
+    if (s != sequence::fixed) return nth_curve(m, curve_seed(n), k, curves_of(s, n).table_curves);
     if (k == 0) return table_start(m, torsion_curves[torsion_curve_count - 1]);
     if (k == 1) return suyama_start(m, 11);
     if (k - 2 < torsion_curve_count) return table_start(m, torsion_curves[k - 2]);
@@ -94,7 +99,8 @@ inline bool finds(sequence s, std::uint64_t n, std::uint64_t p, int k) {
 inline int curves_needed(sequence s, std::uint64_t n, int limit, bool separate) {
     const montgomery m = mont_setup(n);
     // The engine's, as split() or a number alone walks it.
-    curve_sequence walk(m, curve_seed(n), table_curves_for(setting_of(s, n).first));
+    curve_sequence walk(m, curve_seed(n),
+                        s != sequence::fixed ? curves_of(s, n).table_curves : 1);
     for (int k = 0; k < limit; ++k) {
         const curve_start c = s != sequence::fixed ? walk.next() : curve_of(s, m, n, k);
         const ecm_plan& plan = plan_of_curve(s, n, k);

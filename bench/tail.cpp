@@ -6,10 +6,10 @@
 // Draws COUNT (default 100000) products p * q of random primes from SEED,
 // and counts for each the curves the engine runs on it before one splits
 // it, as factorize() runs it alone on this processor: where the IFMA lanes
-// take it (below 2^63) no cheap curve, elsewhere (without those lanes, and
-// on every processor from 2^63, the AVX2 lanes taking nothing from 2^52)
-// the cheap curve first, in the setting of the product's size (see
-// sequences.hpp).  Without -b the primes lie in [2^31, 3037000499],
+// take it (below 2^63) no cheap curve; where the AVX2 lanes do (from 2^52)
+// the curves of avx2_alone_curves; elsewhere (without lanes, and with the
+// IFMA lanes from 2^63) the cheap curve first, in the setting of the
+// product's size (see sequences.hpp).  Without -b the primes lie in [2^31, 3037000499],
 // products of 62 and 63 bits below 2^63; with -b the products have
 // exactly BITS bits (54 <= BITS <= 64), both primes in
 // [2^((BITS-1)/2), 2^(BITS/2)).  -c takes only primes p = CLASS (mod 12),
@@ -17,7 +17,7 @@
 // --batch counts the sequence of a batch's numbers (the cheap curve first,
 // as without the lanes), --fixed the fixed order of curves instead of the
 // engine's; --no-separate counts a curve that finds both factors at once
-// as failed.  Prints "sequence S" (alone, engine or fixed), then the
+// as failed.  Prints "sequence S" (alone, alone-avx2, engine or fixed), then the
 // histogram as lines "curves K numbers C" (so that runs with different
 // seeds can be added up), then the mean, the 50th, 99th, 99.9th and
 // 99.99th percentiles and the maximum (and with --over, how many needed
@@ -131,6 +131,7 @@ int main(int argc, char** argv) {
     draw d{1ULL << 31, b::sqrt_max_signed, 0, 0};
     bool separate = true, by_class = false, bad = false;
     const bool ifma = fenjie::best_code_path() == fenjie::code_path::avx512_ifma;
+    const bool avx2 = fenjie::best_code_path() == fenjie::code_path::avx2;
     b::sequence s = b::sequence::engine;
     bool batch = false;
     for (int i = 1; i < argc && !bad; ++i) {
@@ -172,14 +173,16 @@ int main(int argc, char** argv) {
     }
     // The products lie below 2^63 but for -b 64.
     if (s == b::sequence::engine && !batch && ifma && bits != 64) s = b::sequence::alone;
+    if (s == b::sequence::engine && !batch && avx2) s = b::sequence::alone_avx2;
     if (bits != 0) {
         // p q has `bits` bits when both lie in [2^((bits-1)/2), 2^(bits/2)).
         d.lo = b::isqrt((1ULL << (bits - 1)) - 1) + 1;  // the least p with p^2 >= 2^(bits-1)
         d.hi = bits == 64 ? 0xffffffffULL : b::isqrt((1ULL << bits) - 1);
     }
-    std::printf("sequence %s\n", s == b::sequence::alone    ? "alone"
-                                 : s == b::sequence::engine ? "engine"
-                                                            : "fixed");
+    std::printf("sequence %s\n", s == b::sequence::alone        ? "alone"
+                                 : s == b::sequence::alone_avx2 ? "alone-avx2"
+                                 : s == b::sequence::engine     ? "engine"
+                                                                : "fixed");
     auto summary = [&](const counted& r) {
         std::printf("numbers %" PRIu64 " mean %.3f p50 %d p99 %d p99.9 %d p99.99 %d max %d",
                     r.count, r.mean(), r.percentile(0.5), r.percentile(0.99), r.percentile(0.999),

@@ -103,14 +103,16 @@ void factorize_many(const std::uint64_t* n, std::size_t count, factorization* ou
 //   - portable: plain 64-bit arithmetic, on any processor;
 //   - avx512_ifma: eight 52-bit products at once in AVX-512 IFMA lanes,
 //     for the curves of numbers below 2^63;
-//   - avx2: four exact products of doubles at once in AVX2 lanes (with
-//     FMA), for the curves of composites of 35 to 52 bits: twelve of a
-//     batch's numbers at once (factorize_many), four curves of one number
-//     at once; from 2^52 four Montgomery products of 64-bit words at once,
-//     twelve of a batch's numbers, or twelve curves of one number that
-//     many scalar curves have failed; and the quadratic sieve's scan of its
-//     interval and test of its candidates (numbers above 2^64); otherwise
-//     the portable code.
+//   - avx2: in AVX2 lanes (with FMA), Hart's method eight steps at a time
+//     for composites of 30 to 45 bits; four exact products of doubles at
+//     once for the curves of composites to 52 bits: twelve of a batch's
+//     numbers at once (factorize_many), four curves of one number at once;
+//     from 2^52 four Montgomery products of 64-bit words at once, twelve of
+//     a batch's numbers (eight from 2^63), or the curves of one number in
+//     rounds of five (four in a register and one in scalar code beside it,
+//     below 2^60) or four, then of twelve (eight from 2^63); and the
+//     quadratic sieve's scan of its interval and test of its candidates
+//     (numbers above 2^64); otherwise the portable code.
 // On a processor with both, avx512_ifma is the faster.
 enum class code_path { portable, avx512_ifma, avx2 };
 

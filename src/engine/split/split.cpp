@@ -310,40 +310,41 @@ const ecm_plan& avx2_mixed_plan(int bits) {
     if (bits <= 56) return plan_for<85, 3000>;
     return plan_for<100, 3500>;
 }
+}  // namespace
+
+alone_curves avx2_alone_curves(int bits) {
+    FENJIE_EXPECTS(bits >= 53 && bits <= 64);
+    if (bits <= lazy_ops::modulus_bits)
+        return {avx2_mixed_scalar_plan, avx2_mixed_scalar_curves(bits), &avx2_mixed_plan(bits),
+                avx2_mixed_table_curves};
+    const ecm_plan* plan = &plan_of(std::min(bits, avx2_alone_plan_bits_most));
+    return {plan, avx2_scalar_before_fours(bits), plan, table_curves_for(nullptr)};
+}
+
+namespace {
+
 ifma::setting63 avx2_alone_setting(std::uint64_t n) {
-    const int bits = static_cast<int>(std::bit_width(n));
-    if (n < lazy_limit) return {&avx2_mixed_plan(bits), nullptr, avx2_mixed_table_curves};
-    return {&plan_of(std::min(bits, avx2_alone_plan_bits_most)), nullptr};
+    const alone_curves c = avx2_alone_curves(static_cast<int>(std::bit_width(n)));
+    return {c.plan, nullptr, c.table_curves};
 }
 std::uint64_t split_alone_in_avx2_lanes63(std::uint64_t n, int bits) {
+    const alone_curves c = avx2_alone_curves(bits);
     std::uint64_t d = 1;
-    int tried = 0;
-    if (n < lazy_limit) {
-        const int scalar = avx2_mixed_scalar_curves(bits);
-        if (scalar > 0) {
-            const montgomery m = mont_setup(n);
-            curve_sequence sequence(m, curve_seed(n), avx2_mixed_table_curves);
-            d = ecm_try<lazy_ops>(m, sequence, *avx2_mixed_scalar_plan, scalar, nullptr, nullptr);
-            if (d != 1) return d;
-        }
-        tried = scalar + avx2::mixed63 * avx2_mixed_rounds;
-        avx2::ecm_try63(avx2::mixed63, avx2_alone_setting, &n, &d, 1, tried, scalar);
-    } else {
-        const ecm_plan& plan = *avx2_alone_setting(n).plan;
+    if (c.first_count > 0) {
         const montgomery m = mont_setup(n);
-        curve_sequence sequence(m, curve_seed(n), table_curves_for(nullptr));
+        curve_sequence sequence(m, curve_seed(n), c.table_curves);
         d = in_ecm_arithmetic(bits, [&]<typename Ops>(Ops) {
-            return ecm_try<Ops>(m, sequence, plan, avx2_scalar_before_fours(bits), nullptr,
-                                pairs_for(n));
+            return ecm_try<Ops>(m, sequence, *c.first, c.first_count, nullptr, pairs_for(n));
         });
         if (d != 1) return d;
-        tried = avx2_scalar_before_fours(bits);
-        const int end = tried + avx2::narrow63 * avx2_fours_rounds(bits);
-        avx2::ecm_try63(avx2::narrow63, avx2_alone_setting, &n, &d, 1, end, tried);
-        tried = end;
     }
+    // Below 2^60 rounds of five in the mixed lanes, above rounds of four.
+    const bool mixed = n < lazy_limit;
+    const int width = mixed ? avx2::mixed63 : avx2::narrow63;
+    const int end = c.first_count + width * (mixed ? avx2_mixed_rounds : avx2_fours_rounds(bits));
+    avx2::ecm_try63(width, avx2_alone_setting, &n, &d, 1, end, c.first_count);
     if (d != 1) return d;
-    avx2::ecm_try63(avx2_tail_width(bits), avx2_alone_setting, &n, &d, 1, curves_before_rho, tried);
+    avx2::ecm_try63(avx2_tail_width(bits), avx2_alone_setting, &n, &d, 1, curves_before_rho, end);
     return d != 1 ? d : pollard_brent<exact_ops>(n);
 }
 

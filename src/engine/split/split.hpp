@@ -34,6 +34,20 @@ struct ecm_setting {
 };
 ecm_setting portable_setting(int bits);
 
+// The curves split() runs on a composite of `bits` bits alone, 53 <= bits
+// <= 64, where the AVX2 lanes are in use: from the sequence of curve_seed(n)
+// whose first table_curves curves come from the table, its first
+// first_count curves in scalar code with plan `first`, the rest in the
+// lanes' rounds with plan `plan`.  The benchmark tools count the curves of
+// a number alone with it (bench/tail), as with portable_setting.
+struct alone_curves {
+    const ecm_plan* first;
+    int first_count;
+    const ecm_plan* plan;
+    int table_curves;
+};
+alone_curves avx2_alone_curves(int bits);
+
 // Precondition as for split().  Whether split_many takes n: whether the
 // lanes split numbers of its size better together than one at a time.
 bool splits_in_batch(std::uint64_t n);
