@@ -99,8 +99,7 @@ inline bool finds(sequence s, std::uint64_t n, std::uint64_t p, int k) {
 inline int curves_needed(sequence s, std::uint64_t n, int limit, bool separate) {
     const montgomery m = mont_setup(n);
     // The engine's, as split() or a number alone walks it.
-    curve_sequence walk(m, curve_seed(n),
-                        s != sequence::fixed ? curves_of(s, n).table_curves : 1);
+    curve_sequence walk(m, curve_seed(n), s != sequence::fixed ? curves_of(s, n).table_curves : 1);
     for (int k = 0; k < limit; ++k) {
         const curve_start c = s != sequence::fixed ? walk.next() : curve_of(s, m, n, k);
         const ecm_plan& plan = plan_of_curve(s, n, k);
