@@ -14,7 +14,7 @@ constexpr std::uint32_t plan_d = 210;
 pair_plan make_plan(std::uint32_t b1, std::uint32_t b2) {
     FENJIE_EXPECTS(plan_d / 2 <= b1 && b1 < b2 && b2 < small_sieve_limit);
     const prime_sieve primes = prime_sieve::below(b2 + 1);
-    std::uint32_t baby_j[plan_d / 4];
+    std::uint32_t baby_j[plan_d / 4] = {};
     std::uint32_t babies = 0;
     for (std::uint32_t j = 1; j < plan_d / 2; j += 2)
         if (j % 3 != 0 && j % 5 != 0 && j % 7 != 0) baby_j[babies++] = j;
