@@ -51,8 +51,9 @@
 //     products of 64 bits, one in 3,000 took over 0.3 ms and the slowest
 //     0.49 ms, and numbers searched for among many more take up to 0.87 ms.
 //     In the AVX2 lanes, which run a number's later curves several at
-//     once, the mean near 2^64 is about 37 microseconds, and of 10^6 such
-//     products, each timed alone, two took over 0.3 ms, the slowest 0.34.
+//     once, both the mean near 2^64 and its tail are shorter (their page,
+//     docs/performance-avx2.md; bench/tail -b 64 finds the slowest,
+//     bench/worst times them).
 //     Primes can be chosen that cost more on average: products of two
 //     primes = 11 (mod 12), safe primes among them, need about 12% more
 //     curves than random ones, those of two primes = 1 (mod 12) 11% fewer
